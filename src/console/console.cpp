@@ -1,0 +1,257 @@
+// The five console operations over standard input and output, on a terminal
+// or a pipe. Keeps the streams' state here, as the C library keeps its own.
+#include "console/console.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "console/terminal.h"
+
+namespace console {
+
+namespace {
+
+input_stream in;
+output_buffer out;
+bool started = false;
+bool input_is_terminal = false;
+
+// The last key read from a terminal, for its echo.
+struct key {
+    static constexpr std::size_t most = 16;
+    unsigned char bytes[most] = {};
+    std::size_t size = 0;
+};
+key last_key;
+
+// How long the rest of a key that sends several bytes may take to follow its
+// first byte. Terminals send them together; this only covers a slow link.
+constexpr int rest_of_key_ms = 50;
+
+[[noreturn]] void finish(int status)
+{
+    flush(out);
+    terminal::restore();
+    std::_Exit(out.failed ? 2 : status);
+}
+
+void flush_or_finish()
+{
+    if (!flush(out)) {
+        finish(2);
+    }
+}
+
+[[noreturn]] void end_of_input()
+{
+    // Leave the shell's prompt a line of its own.
+    if (isatty(out.fd) != 0) {
+        put_char(out, '\n');
+    }
+    finish(0);
+}
+
+void start()
+{
+    if (started) {
+        return;
+    }
+    started = true;
+    in.before_wait = flush_or_finish;
+    if (isatty(in.fd) != 0) {
+        input_is_terminal = true;
+        in.line_source = true;
+        terminal::take(in.fd);
+    }
+}
+
+bool continuation(unsigned char c)
+{
+    return (c & 0xC0U) == 0x80U;
+}
+
+// The length of the key at the start of `p`, given `n` bytes of it; `whole`
+// says whether more bytes could still belong to it.
+std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole)
+{
+    whole = true;
+    const unsigned char c = p[0];
+    if (c == 0x1B) { // an escape sequence: ESC [ parameters final, ESC O x, or ESC x
+        if (n == 1) {
+            whole = false;
+            return 1;
+        }
+        if (p[1] == '[') {
+            for (std::size_t i = 2; i < n; ++i) {
+                if (p[i] >= 0x40 && p[i] <= 0x7E) {
+                    return i + 1;
+                }
+                if (p[i] < 0x20 || p[i] > 0x3F) {
+                    return i; // not part of a sequence: the key ends before it
+                }
+            }
+            whole = false;
+            return n;
+        }
+        if (p[1] == 'O') {
+            whole = n >= 3;
+            return whole ? 3 : n;
+        }
+        return p[1] == 0x1B ? 1 : 2;
+    }
+    if (c >= 0xC2 && c <= 0xF4) { // the lead byte of a UTF-8 character
+        const std::size_t size = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        for (std::size_t i = 1; i < size; ++i) {
+            if (i == n) {
+                whole = false;
+                return n;
+            }
+            if (!continuation(p[i])) {
+                return i;
+            }
+        }
+        return size;
+    }
+    return 1;
+}
+
+const unsigned char* next_bytes()
+{
+    return reinterpret_cast<const unsigned char*>(in.buffer + in.pos);
+}
+
+bool key_complete()
+{
+    bool whole = true;
+    key_length(next_bytes(), pending(in), whole);
+    return whole;
+}
+
+// Reads one key from the terminal: what was typed ahead comes first, from the
+// buffer; otherwise key mode is on for just this read.
+char terminal_key()
+{
+    if (pending(in) == 0) {
+        flush_or_finish();
+        terminal::begin_key_read();
+        // One byte at a time, so that keys typed after this one stay with the
+        // terminal, and the rest of a key only if it follows at once.
+        if (refill(in, 1)) {
+            while (!key_complete() && pending(in) < key::most && terminal::input_within(rest_of_key_ms)
+                && refill(in, 1)) { }
+        }
+        terminal::end_key_read();
+        if (pending(in) == 0 || next_bytes()[0] == terminal::end_of_file_char()) {
+            end_of_input();
+        }
+    }
+    bool whole = true;
+    std::size_t size = key_length(next_bytes(), pending(in), whole);
+    if (size > key::most) {
+        size = key::most;
+    }
+    std::memcpy(last_key.bytes, next_bytes(), size);
+    last_key.size = size;
+    for (std::size_t i = 0; i < size; ++i) {
+        read_byte(in);
+    }
+    return static_cast<char>(last_key.bytes[0]);
+}
+
+bool printable(const key& k)
+{
+    const unsigned char c = k.bytes[0];
+    if (k.size == 1) {
+        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t';
+    }
+    bool whole = true;
+    return c >= 0xC2 && key_length(k.bytes, k.size, whole) == k.size && whole;
+}
+
+void put_character(char c)
+{
+    if (input_is_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
+        if (printable(last_key)) {
+            put(out, std::string_view(reinterpret_cast<const char*>(last_key.bytes), last_key.size));
+        }
+        return;
+    }
+    put_char(out, c);
+}
+
+} // namespace
+
+namespace detail {
+
+void print(std::string_view text, const argument* args)
+{
+    for (;;) {
+        const std::size_t at = text.find('%');
+        put(out, text.substr(0, at));
+        if (at == std::string_view::npos) {
+            return;
+        }
+        // The format was checked at compile time: "%.2f" or "%c".
+        if (text[at + 1] == 'c') {
+            put_character(args->character);
+            text.remove_prefix(at + 2);
+        } else {
+            put_fixed2(out, args->value);
+            text.remove_prefix(at + 4);
+        }
+        ++args;
+    }
+}
+
+} // namespace detail
+
+void printf_word(format<double> fmt, std::string_view text)
+{
+    const std::size_t at = fmt.text.find('%');
+    put(out, fmt.text.substr(0, at));
+    put(out, text);
+    put(out, fmt.text.substr(at + 4));
+}
+
+int scanf(scan_format /*fmt*/, float* value)
+{
+    start();
+    switch (read_number(in, *value)) {
+    case number_read::stored:
+        return 1;
+    case number_read::no_number:
+        return 0;
+    case number_read::end_of_input:
+        break;
+    }
+    end_of_input();
+}
+
+void fflush(input_stream_tag /*stream*/)
+{
+    start();
+    discard_line(in);
+}
+
+char getch()
+{
+    start();
+    if (input_is_terminal) {
+        return terminal_key();
+    }
+    const int c = read_byte(in);
+    if (c < 0) {
+        end_of_input();
+    }
+    return static_cast<char>(c);
+}
+
+void exit(int status)
+{
+    finish(status);
+}
+
+} // namespace console

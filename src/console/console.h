@@ -1,0 +1,153 @@
+// The five console operations the program talks to its user through: write,
+// read a number, discard pending input, read a key, end. They work the same on
+// a terminal and on a pipe: input is one stream of bytes behind one buffer,
+// and output is buffered and written out whenever a read is about to wait.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace console {
+
+namespace detail {
+
+// One argument of a write: a value for "%.2f" or a character for "%c".
+struct argument {
+    double value;
+    char character;
+};
+
+constexpr argument make_argument(double value)
+{
+    return { value, '\0' };
+}
+
+constexpr argument make_argument(float value)
+{
+    return { static_cast<double>(value), '\0' };
+}
+
+constexpr argument make_argument(char character)
+{
+    return { 0.0, character };
+}
+
+template <typename T> consteval char conversion_of()
+{
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        return 'f';
+    } else if constexpr (std::is_same_v<T, char>) {
+        return 'c';
+    } else {
+        return '?';
+    }
+}
+
+// True if `text` holds exactly one conversion per argument, in order, each
+// "%.2f" for a float or double or "%c" for a char; a lone '%' is refused.
+template <typename... Args> consteval bool valid_format(std::string_view text)
+{
+    constexpr char wanted[] = { conversion_of<Args>()..., '\0' };
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        if (next == sizeof...(Args)) {
+            return false;
+        }
+        if (text.substr(i, 4) == "%.2f" && wanted[next] == 'f') {
+            i += 3;
+        } else if (text.substr(i, 2) == "%c" && wanted[next] == 'c') {
+            i += 1;
+        } else {
+            return false;
+        }
+        ++next;
+    }
+    return next == sizeof...(Args);
+}
+
+void print(std::string_view text, const argument* args);
+
+// A float is written as the double it widens to, so both take one format.
+template <typename T> using written_as = std::conditional_t<std::is_same_v<T, float>, double, T>;
+
+} // namespace detail
+
+// A printf format checked when the program is compiled: only "%.2f" and "%c",
+// matching the arguments given.
+template <typename... Args> struct format {
+    std::string_view text;
+
+    template <std::size_t N>
+    consteval format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
+        : text(literal, N - 1)
+    {
+        if (!detail::valid_format<Args...>(text)) {
+            throw "format does not match its arguments"; // stops the compilation
+        }
+    }
+};
+
+// The one format a number read takes.
+struct scan_format {
+    template <std::size_t N> consteval scan_format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
+    {
+        if (std::string_view(literal, N - 1) != "%f") {
+            throw "a number is read with \"%f\"";
+        }
+    }
+};
+
+// The standard input stream, as the one argument of fflush.
+struct input_stream_tag { };
+inline constexpr input_stream_tag input{};
+
+// Writes `fmt` with each conversion replaced by its argument: "%.2f" as printf
+// writes a double with two decimals, "%c" as the character itself. The echo
+// of a key read from a terminal writes that key as the screen should show it:
+// a whole UTF-8 character, or nothing for an escape sequence or control key.
+// Output is buffered; it reaches the screen before any read waits.
+template <typename... Args> void printf(format<detail::written_as<Args>...> fmt, Args... args)
+{
+    if constexpr (sizeof...(Args) == 0) {
+        detail::print(fmt.text, nullptr);
+    } else {
+        const detail::argument list[] = { detail::make_argument(args)... };
+        detail::print(fmt.text, list);
+    }
+}
+
+// Writes `fmt` with the word `text` where its "%.2f" stands: a value line
+// whose value is not a number.
+void printf_word(format<double> fmt, std::string_view text);
+
+// Skips white space, line ends included, and reads one decimal number into
+// `value`, rounded to the nearest float. Returns 1 if it stored a number, 0 if
+// the input holds something else there (nothing is consumed then, and `value`
+// keeps what it had). At the end of input the program ends (see exit).
+// On a terminal the user types in its own line mode: echoed, with Backspace.
+int scanf(scan_format fmt, float* value);
+
+// Drops the rest of the line the last number read stopped in, through its
+// line end, and nothing else: later lines and keys stay for the next reads.
+// Does nothing if no number read stopped in a line that is still pending.
+void fflush(input_stream_tag stream);
+
+// Reads one key, without echo and without Enter. From a pipe a key is exactly
+// one byte; on a terminal a key that sends several bytes (an arrow, a UTF-8
+// letter) is read whole and its first byte returned. At the end of input, or
+// Ctrl-D at a terminal, the program ends with status 0: first, if the output
+// is a terminal, the current line is ended.
+char getch();
+
+// Writes out pending output, puts the terminal back as it was found, and ends
+// the process with `status`. Whenever the output cannot be written (a closed
+// pipe, a full disk), the program ends at once with status 2: no later text
+// could reach anyone.
+[[noreturn]] void exit(int status);
+
+} // namespace console

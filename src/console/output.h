@@ -1,0 +1,34 @@
+// The console's output: one large buffer, written out only when it is full or
+// when the program is about to wait for input or to end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+// Writes up to `size` bytes like write(2): the count, or -1 with errno set
+// (EINTR is retried by the caller).
+using write_function = long (*)(int fd, const char* data, std::size_t size);
+
+struct output_buffer {
+    static constexpr std::size_t capacity = 64 * 1024;
+
+    int fd = 1;
+    write_function write = nullptr; // nullptr: write(2) on fd
+    bool failed = false; // a write failed; the output is gone
+    std::size_t len = 0;
+    char buffer[capacity] = {};
+};
+
+void put(output_buffer& out, std::string_view text);
+void put_char(output_buffer& out, char c);
+
+// A value as printf's "%.2f" writes it: fixed point, two decimals, rounded to
+// nearest with ties to even on the exact binary value; "inf", "-inf", "nan".
+void put_fixed2(output_buffer& out, double value);
+
+// Writes out everything buffered. False if the output failed (now or before).
+bool flush(output_buffer& out);
+
+} // namespace console

@@ -1,0 +1,7 @@
+// Program entry: the command line is ignored; everything happens in the menu.
+#include "menu.h"
+
+int main()
+{
+    menu();
+}

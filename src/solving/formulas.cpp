@@ -1,0 +1,90 @@
+// Compound-interest formulas: single-precision in and out, double precision
+// inside, one rounding at the end.
+#include "solving/formulas.h"
+
+#include <cmath>
+
+namespace {
+
+// Percent scale, kept in single precision like every quantity.
+constexpr float percent = 100.0F;
+
+double growth(float interest)
+{
+    return 1.0 + static_cast<double>(interest) / static_cast<double>(percent);
+}
+
+bool whole(double value)
+{
+    return std::trunc(value) == value;
+}
+
+} // namespace
+
+float tomorrow(float present, float interest, float years)
+{
+    const double power = std::pow(growth(interest), static_cast<double>(years));
+    const auto answer = static_cast<float>(power * static_cast<double>(present));
+    return answer;
+}
+
+float today(float future, float interest, float years)
+{
+    const double power = std::pow(growth(interest), static_cast<double>(years));
+    const auto answer = static_cast<float>(static_cast<double>(future) / power);
+    return answer;
+}
+
+float percent_interest(float present, float future, float years)
+{
+    // The exponent is 1/years as a single-precision value, not the exact one.
+    const float reciprocal = 1.0F / years;
+    const double ratio = static_cast<double>(future) / static_cast<double>(present);
+    const double power = std::pow(ratio, static_cast<double>(reciprocal));
+    const auto result = static_cast<float>((power - 1.0) * static_cast<double>(percent));
+    return result;
+}
+
+float number(float present, float interest, float future)
+{
+    const double ratio_log = std::log(static_cast<double>(future) / static_cast<double>(present));
+    const double growth_log = std::log(growth(interest));
+    const auto answer = static_cast<float>(ratio_log / growth_log);
+    return answer;
+}
+
+bool tomorrow_undefined(float /*present*/, float interest, float years)
+{
+    return (interest == -percent && years < 0) || (interest < -percent && !whole(static_cast<double>(years)));
+}
+
+bool today_undefined(float /*future*/, float interest, float years)
+{
+    // At -100 % the power is 0: dividing by it for years above 0, raising
+    // zero to a negative power below.
+    return (interest == -percent && years != 0) || (interest < -percent && !whole(static_cast<double>(years)));
+}
+
+bool percent_interest_undefined(float present, float future, float years)
+{
+    if (present == 0 || years == 0 || (future == 0 && years < 0)) {
+        return true;
+    }
+    const double ratio = static_cast<double>(future) / static_cast<double>(present);
+    if (!(ratio < 0)) {
+        return false;
+    }
+    // A negative ratio has a real root only for an odd whole exponent; an even
+    // one would pass off the root of its absolute value as the answer.
+    const auto reciprocal = static_cast<double>(1.0F / years);
+    return !whole(reciprocal) || std::fmod(reciprocal, 2.0) == 0;
+}
+
+bool number_undefined(float present, float interest, float future)
+{
+    if (present == 0 || interest == 0 || interest <= -percent) {
+        return true;
+    }
+    const double ratio = static_cast<double>(future) / static_cast<double>(present);
+    return !(ratio > 0);
+}

@@ -1,0 +1,137 @@
+// Output: the "%.2f" rendering against the C library's own, and the buffer's
+// writes, retries and failures.
+#include "console/output.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using console::output_buffer;
+
+// What the writes delivered, at most `chunk` bytes a call, after `interrupts`
+// calls that fail with EINTR; `fail` makes every call fail.
+struct sink {
+    std::string data;
+    std::size_t chunk = 1 << 20;
+    int interrupts = 0;
+    int writes = 0;
+    bool fail = false;
+};
+sink target;
+
+long into_sink(int /*fd*/, const char* data, std::size_t size)
+{
+    if (target.fail) {
+        errno = EPIPE;
+        return -1;
+    }
+    if (target.interrupts > 0) {
+        --target.interrupts;
+        errno = EINTR;
+        return -1;
+    }
+    ++target.writes;
+    const std::size_t n = std::min(size, target.chunk);
+    target.data.append(data, n);
+    return static_cast<long>(n);
+}
+
+std::unique_ptr<output_buffer> buffer_into_sink()
+{
+    target = sink{};
+    auto out = std::make_unique<output_buffer>();
+    out->write = into_sink;
+    return out;
+}
+
+std::string fixed2(double value)
+{
+    auto out = buffer_into_sink();
+    console::put_fixed2(*out, value);
+    console::flush(*out);
+    return target.data;
+}
+
+std::string printf_fixed2(double value)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+TEST(output, fixed2_matches_printf)
+{
+    const double chosen[] = { 0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.675, -2.675, 1628.8946533203125, 0.994999, 0.995,
+        9.995, 99.995, -0.001, 1e-45, 1e15, 123456789.0, static_cast<double>(FLT_MAX), -static_cast<double>(FLT_MAX),
+        DBL_MAX, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+    for (const double v : chosen) {
+        EXPECT_EQ(fixed2(v), printf_fixed2(v)) << v;
+    }
+    // Floats of every magnitude, widened as the report widens them.
+    std::mt19937 bits(2026);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint32_t pattern = static_cast<std::uint32_t>(bits());
+        float f = 0;
+        std::memcpy(&f, &pattern, sizeof f);
+        if (std::isnan(f)) {
+            continue;
+        }
+        ASSERT_EQ(fixed2(static_cast<double>(f)), printf_fixed2(static_cast<double>(f))) << f;
+    }
+}
+
+TEST(output, nan_is_spelled_as_printf_spells_it)
+{
+    EXPECT_EQ(fixed2(std::nan("")), "nan");
+    EXPECT_EQ(fixed2(-std::nan("")), "-nan");
+}
+
+TEST(output, nothing_is_written_until_a_flush_or_a_full_buffer)
+{
+    auto out = buffer_into_sink();
+    console::put(*out, "Enter your present value\n");
+    console::put_char(*out, 'x');
+    EXPECT_EQ(target.writes, 0);
+    EXPECT_TRUE(console::flush(*out));
+    EXPECT_EQ(target.data, "Enter your present value\nx");
+    EXPECT_EQ(target.writes, 1);
+
+    const std::string large(3 * output_buffer::capacity + 5, 'y');
+    console::put(*out, large);
+    EXPECT_EQ(target.writes, 4); // only full buffers went out
+    console::flush(*out);
+    EXPECT_EQ(target.data, "Enter your present value\nx" + large);
+}
+
+TEST(output, short_and_interrupted_writes_are_retried)
+{
+    auto out = buffer_into_sink();
+    target.chunk = 3;
+    target.interrupts = 2;
+    console::put(*out, "Would you like to\n");
+    EXPECT_TRUE(console::flush(*out));
+    EXPECT_EQ(target.data, "Would you like to\n");
+}
+
+TEST(output, a_failed_write_is_reported_and_stays_failed)
+{
+    auto out = buffer_into_sink();
+    target.fail = true;
+    console::put(*out, "text");
+    EXPECT_FALSE(console::flush(*out));
+    target.fail = false;
+    console::put(*out, "more");
+    EXPECT_FALSE(console::flush(*out));
+    EXPECT_EQ(target.data, "");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Whole sessions of compound driven through a pipe, compared byte for byte
+with transcripts put together from the program's texts."""
+import subprocess
+import sys
+
+PROGRAM = sys.argv[1]
+
+MENU = (b"Please select one of the following functions to solve for.\n\n\n"
+        b"Press (F) for Future value.\n\n"
+        b"Press (P) for Present value.\n\n"
+        b"Press (I) for Percent interest.\n\n"
+        b"Press (N) for Number of years.\n\n")
+CONTINUE = b"\n\n\n\n\nPRESS ANY KEY TO CONTINUE\n"
+AGAIN = (b"Would you like to\nA.Repeat this same process\n"
+         b"B.Return to the main menu\nC.Exit the program\n")
+
+DIALOGS = {
+    "f": (b"SOLVING FOR FUTURE VALUE\n\n\n",
+          [b"Enter your present value\n",
+           b"Enter the amount of interest to figure the future value\n",
+           b"Enter the amount of years\n"],
+          b"Solution for Future Value\n\n",
+          [b"Your present value is %s\n\n", b"The amount of interest is %s\n\n",
+           b"The amount of years is %s\n\n", b"Your future value is %s\n\n"]),
+    "p": (b"SOLVING FOR PRESENT VALUE\n\n\n",
+          [b"Enter your future value\n",
+           b"Enter the amount of interest to figure the present value\n",
+           b"Enter the amount of years\n"],
+          b"Solution for Present Value\n\n",
+          [b"Your future value is %s\n\n", b"Your amount of interest is %s\n\n",
+           b"Your amount of years is %s\n\n", b"Your present value is %s\n\n"]),
+    "i": (b"SOLVING FOR INTEREST RATE\n\n\n",
+          [b"Enter your present value\n", b"Enter your future value\n",
+           b"Enter the amount of years\n"],
+          b"Solution for Interest Rate\n\n",
+          [b"Your present value is %s\n\n", b"Your future value is %s\n\n",
+           b"Your amount of years is %s\n\n", b"Your interest rate is %s\n\n"]),
+    "n": (b"SOLVING FOR THE NUMBER OF YEARS\n\n\n",
+          [b"Enter your present value\n",
+           b"Enter the amount of interest to figure the future value\n",
+           b"Enter your future value\n"],
+          b"Solution for the number of years\n\n",
+          [b"Your present value is %s\n\n", b"Your future value is %s\n\n",
+           b"Your interest rate is %s\n\n", b"Your number of years is %s\n\n"]),
+}
+
+
+def asked(kind, prompts=3):
+    """The heading and the first `prompts` prompts of a calculation."""
+    heading, questions, _, _ = DIALOGS[kind]
+    return heading + b"".join(questions[:prompts])
+
+
+def report(kind, *values, key=b"x"):
+    """A calculation from its heading to the echo of the continue key, then
+    the follow-up menu. `values` are the four shown values, in report order."""
+    _, _, title, lines = DIALOGS[kind]
+    shown = b"".join(line % v.encode() for line, v in zip(lines, values))
+    return asked(kind) + title + shown + CONTINUE + key + AGAIN
+
+
+SESSIONS = [
+    # (what it shows, input, expected output, exit status)
+    ("junk after a number is dropped; b returns to the menu; c there is no key",
+     b"f1000\n5\n10 junk\nxbc",
+     MENU + report("f", "1000.00", "5.00", "10.00", "1628.89") + MENU + MENU, 0),
+    ("a repeats the calculation without the menu; c ends with status 1",
+     b"p2000\n5\n10\nxa1000\n-5\n10\nyc",
+     MENU + report("p", "2000.00", "5.00", "10.00", "1227.83")
+     + report("p", "1000.00", "-5.00", "10.00", "1670.18", key=b"y"), 1),
+    ("three numbers on one line; back to the menu; the years dialog's order",
+     b"i1000 2000 10\n-bn1000\n5\n2000\n.c",
+     MENU + report("i", "1000.00", "2000.00", "10.00", "7.18", key=b"-") + MENU
+     + report("n", "1000.00", "2000.00", "5.00", "14.21", key=b"."), 1),
+    ("capitals and other keys at the menu print it again; A, B, C repeat",
+     b"FPx\n9i100\n200\n3\nxA100 200 3\nxB100 200 3\nxC100 200 3\nxc",
+     MENU * 6 + report("i", "100.00", "200.00", "3.00", "25.99") * 4, 1),
+    ("letters instead of numbers read as 0 and are dropped with their line",
+     b"fabc 12\nxc",
+     MENU + report("f", "0.00", "0.00", "0.00", "0.00"), 1),
+    ("1e reads 1 and leaves e pending, where the next reads find no number",
+     b"f1e 5 10\nzc",
+     MENU + report("f", "1.00", "0.00", "0.00", "1.00", key=b"z"), 1),
+    ("a point, an exponent, and junk right after the last number",
+     b"f.5e1 5 2x\nzc",
+     MENU + report("f", "5.00", "5.00", "2.00", "5.51", key=b"z"), 1),
+    ("blank lines and spaces before numbers are skipped",
+     b"n\n\n  1000\n\n\t5\n \n2000\nxc",
+     MENU + report("n", "1000.00", "2000.00", "5.00", "14.21"), 1),
+    ("Enter at the continue prompt is echoed as a line end",
+     b"f1000 5 10\n\nc",
+     MENU + report("f", "1000.00", "5.00", "10.00", "1628.89", key=b"\n"), 1),
+    ("an undefined answer says so; the inputs print as always",
+     b"i1000\n500\n0\nxbn1000\n-100\n2000\nxc",
+     MENU + report("i", "1000.00", "500.00", "0.00", "undefined") + MENU
+     + report("n", "1000.00", "2000.00", "-100.00", "undefined"), 1),
+    ("values beyond the float range are infinities, and print as printf does",
+     b"f1e39\n5\n10\nxa-1e39 5 10\nxa-0 5 10\nxc",
+     MENU + report("f", "inf", "5.00", "10.00", "inf")
+     + report("f", "-inf", "5.00", "10.00", "-inf")
+     + report("f", "-0.00", "5.00", "10.00", "-0.00"), 1),
+    ("the input ending at a prompt ends the program with status 0",
+     b"f1000\n5",
+     MENU + asked("f"), 0),
+    ("the input ending at the continue prompt, after a number with no line end",
+     b"f1000\n5\n10",
+     MENU + report("f", "1000.00", "5.00", "10.00", "1628.89")[:-len(b"x" + AGAIN)], 0),
+    ("the input ending at the follow-up menu",
+     b"f1000\n5\n10\nx",
+     MENU + report("f", "1000.00", "5.00", "10.00", "1628.89"), 0),
+    ("no input at all", b"", MENU, 0),
+    ("only white space at a prompt", b"p \n\t\n ", MENU + asked("p", 1), 0),
+]
+
+
+def run(stdin, args=()):
+    return subprocess.run([PROGRAM, *args], input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=30, check=False)
+
+
+def main():
+    failures = 0
+    for name, stdin, expected, status in SESSIONS:
+        result = run(stdin)
+        if result.stdout != expected or result.returncode != status or result.stderr:
+            failures += 1
+            print(f"FAIL: {name}\n  input:    {stdin!r}\n  status:   {result.returncode}"
+                  f" (expected {status})\n  stderr:   {result.stderr!r}")
+            for i, (got, want) in enumerate(zip(result.stdout, expected)):
+                if got != want:
+                    print(f"  first difference at byte {i}:\n  got:      "
+                          f"{result.stdout[max(0, i - 40):i + 40]!r}\n  expected: "
+                          f"{expected[max(0, i - 40):i + 40]!r}")
+                    break
+            else:
+                print(f"  lengths differ: {len(result.stdout)} != {len(expected)}")
+
+    # The command line is ignored.
+    result = run(b"f1000 5 10\nxc", args=("--help", "-v", "p"))
+    if result.stdout != MENU + report("f", "1000.00", "5.00", "10.00", "1628.89") or result.returncode != 1:
+        failures += 1
+        print("FAIL: command-line arguments changed the session")
+
+    total = len(SESSIONS) + 1
+    print(f"{total - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

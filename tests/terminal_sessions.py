@@ -1,0 +1,467 @@
+#!/usr/bin/env python3
+"""compound in a pseudo-terminal, under a small job-control shell of our own:
+echo and line editing, keys read alone, and the terminal handed back exactly
+as it was found on every way out, signals and job control included.
+
+Each step waits for what it needs (a text on the screen, the terminal in key
+mode or in line mode, a report from the shell); nothing sleeps and hopes."""
+import ast
+import errno
+import fcntl
+import os
+import pty
+import select
+import signal
+import sys
+import termios
+import time
+
+PROGRAM = sys.argv[1]
+TIMEOUT = 10.0
+
+MENU_END = b"Press (N) for Number of years.\r\n\r\n"
+CONTINUE = b"PRESS ANY KEY TO CONTINUE\r\n"
+AGAIN = b"Would you like to\r\n"
+LFLAG = 3
+
+
+class Failure(Exception):
+    pass
+
+
+def user_settings(fd):
+    """A user's own settings, unlike any default: erase is ^H, kill is ^K."""
+    attrs = termios.tcgetattr(fd)
+    attrs[6][termios.VERASE] = b"\x08"
+    attrs[6][termios.VKILL] = b"\x0b"
+    attrs[LFLAG] |= termios.ICANON | termios.ECHO | termios.ISIG | termios.ECHOE
+    termios.tcsetattr(fd, termios.TCSANOW, attrs)
+    return termios.tcgetattr(fd)
+
+
+def shell(slave, control, reports, stdin_fd, stdout_fd):
+    """The job-control parent: runs the program in its own process group in
+    the foreground, and tells the harness whenever it stops or ends."""
+    def report(*item):
+        os.write(reports, (repr(item) + "\n").encode())
+
+    os.setsid()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    # Like a shell: it outlives the terminal's hang-up to tell how the program ended.
+    for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT, signal.SIGQUIT,
+                signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)
+    child = os.fork()
+    if child == 0:
+        os.setpgid(0, 0)
+        os.tcsetpgrp(slave, os.getpid())
+        for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT,
+                    signal.SIGQUIT, signal.SIGHUP, signal.SIGPIPE):
+            signal.signal(sig, signal.SIG_DFL)
+        os.dup2(slave if stdin_fd is None else stdin_fd, 0)
+        os.dup2(slave if stdout_fd is None else stdout_fd, 1)
+        os.dup2(slave, 2)
+        os.execv(PROGRAM, [PROGRAM])
+    try:
+        os.setpgid(child, child)
+    except OSError:
+        pass
+    report("started", child)
+    while True:
+        _, status = os.waitpid(child, os.WUNTRACED)
+        try:
+            os.tcsetpgrp(slave, os.getpgrp())
+            settings = termios.tcgetattr(slave)
+        except OSError:  # the terminal hung up
+            settings = None
+        if os.WIFSTOPPED(status):
+            report("stopped", os.WSTOPSIG(status), settings)
+            command = os.read(control, 16).strip()
+            if command == b"fg":
+                os.tcsetpgrp(slave, child)
+            os.killpg(child, signal.SIGCONT)
+            continue
+        if os.WIFSIGNALED(status):
+            report("signaled", os.WTERMSIG(status), settings)
+        else:
+            report("exited", os.WEXITSTATUS(status), settings)
+        os._exit(0)
+
+
+class Session:
+    def __init__(self, stdin_fd=None, stdout_fd=None):
+        self.master, slave = pty.openpty()
+        self.before = user_settings(slave)
+        control_r, self.control = os.pipe()
+        self.reports, reports_w = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(self.master)
+                shell(slave, control_r, reports_w, stdin_fd, stdout_fd)
+            finally:
+                os._exit(127)
+        self.shell = pid
+        os.close(slave)
+        os.close(control_r)
+        os.close(reports_w)
+        self.screen = b""
+        self.seen = 0
+        self.pending_reports = b""
+        kind, self.pid = self.report()
+        assert kind == "started"
+
+    # What the shell says.
+    def report(self):
+        deadline = time.monotonic() + TIMEOUT
+        while b"\n" not in self.pending_reports:
+            self._pump(deadline, self.reports)
+        line, self.pending_reports = self.pending_reports.split(b"\n", 1)
+        return ast.literal_eval(line.decode())
+
+    def _pump(self, deadline, want=None):
+        """Reads what the program wrote to the terminal and, if `want` is the
+        reports pipe, what the shell said; fails past the deadline."""
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise Failure(f"timed out; screen so far: {self.screen[-300:]!r}")
+        fds = [self.master] + ([want] if want is not None else [])
+        ready, _, _ = select.select(fds, [], [], min(left, 0.05))
+        if self.master in ready:
+            try:
+                self.screen += os.read(self.master, 65536)
+            except OSError as e:  # every slave closed
+                if e.errno != errno.EIO:
+                    raise
+        if want is not None and want in ready:
+            data = os.read(want, 65536)
+            self.pending_reports += data
+
+    def expect(self, text):
+        """Waits for `text` to appear on the screen after what was seen so far."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            at = self.screen.find(text, self.seen)
+            if at >= 0:
+                self.seen = at + len(text)
+                return self.screen[:at]
+            self._pump(deadline)
+
+    def wait_mode(self, key_mode):
+        """Waits for the terminal to be in key mode (no line editing), or back
+        in the user's line mode."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            canonical = termios.tcgetattr(self.master)[LFLAG] & termios.ICANON
+            if bool(canonical) != key_mode:
+                return
+            self._pump(deadline)
+
+    def key(self, data):
+        """Sends a key once the program waits for one."""
+        self.wait_mode(key_mode=True)
+        os.write(self.master, data)
+
+    def line(self, data):
+        """Types a line once the program reads in line mode."""
+        self.wait_mode(key_mode=False)
+        os.write(self.master, data)
+
+    def menu(self):
+        self.expect(MENU_END)
+
+    def command(self, word):
+        os.write(self.control, word + b"\n")
+
+    def end(self, kind, value):
+        """Waits for the program to end; it must end as said and leave the
+        terminal with the settings it had before the program started."""
+        got = self.report()
+        while got[0] == "stopped":
+            raise Failure(f"stopped by signal {got[1]} instead of ending")
+        if (got[0], got[1]) != (kind, value):
+            raise Failure(f"ended as {got[0]} {got[1]}, expected {kind} {value}")
+        if got[2] != self.before:
+            raise Failure(f"terminal settings changed:\n  before {self.before}\n  after  {got[2]}")
+        self.close()
+
+    def close(self):
+        for fd in (self.master, self.control, self.reports):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        try:
+            os.waitpid(self.shell, 0)
+        except ChildProcessError:
+            pass
+
+    def after_seen(self):
+        return self.screen[self.seen:]
+
+
+# Scenarios. Each returns nothing and raises Failure.
+
+def session_with_echo_and_editing():
+    s = Session()
+    s.menu()
+    s.key(b"f")
+    s.expect(b"Enter your present value\r\n")
+    s.line(b"1009\x080\r")  # the user's own erase key, ^H
+    s.expect(b"1009\x08 \x080\r\n")  # echoed, and erased on the screen
+    s.expect(b"future value\r\n")
+    s.line(b"5\r")
+    s.expect(b"years\r\n")
+    s.line(b"10\r")
+    s.expect(b"Your present value is 1000.00\r\n")
+    s.expect(b"Your future value is 1628.89\r\n")
+    s.expect(CONTINUE)
+    s.key(b"x")
+    s.expect(b"x" + AGAIN)
+    s.key(b"c")
+    s.end("exited", 1)
+    screen = s.screen
+    if b"f" in screen[screen.find(MENU_END) + len(MENU_END):].split(b"SOLVING")[0]:
+        raise Failure("the menu key was echoed")
+    if screen.count(b"x" + AGAIN) != 1 or b"xx" in screen:
+        raise Failure("the continue key was not shown exactly once")
+
+
+def repeat_and_back_to_menu():
+    s = Session()
+    s.menu()
+    s.key(b"p")
+    s.line(b"2000 5 10\r")  # three numbers on one line: no waiting between prompts
+    s.expect(b"Your present value is 1227.83\r\n")
+    s.key(b"\r")  # Enter at the continue prompt moves to a new line
+    s.expect(b"\r\n" + AGAIN)
+    s.key(b"a")
+    s.expect(b"SOLVING FOR PRESENT VALUE")
+    s.line(b"1000 -5 10\r")
+    s.expect(b"1670.18")
+    s.key(b"y")
+    s.key(b"b")
+    s.menu()
+    s.key(b"\x04")
+    s.end("exited", 0)
+    if not s.screen.endswith(MENU_END + b"\r\n"):
+        raise Failure(f"the line was not ended at the end of input: {s.screen[-40:]!r}")
+
+
+def end_of_input_at_a_number_prompt():
+    s = Session()
+    s.menu()
+    s.key(b"n")
+    s.expect(b"Enter your present value\r\n")
+    s.line(b"\x04")
+    s.end("exited", 0)
+
+
+def type_ahead_of_the_first_menu():
+    # A whole session typed before the program shows anything.
+    s = Session()
+    os.write(s.master, b"f1000\r5\r10\rxc")
+    s.end("exited", 1)
+    if b"Your future value is 1628.89" not in s.screen:
+        raise Failure("typed-ahead session lost keys")
+
+
+def arrow_and_utf8_keys_are_one_key_each():
+    s = Session()
+    s.menu()
+    s.key(b"\x1b[A")  # up arrow: the menu once more, not three times
+    s.menu()
+    s.key(b"i")
+    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.line(b"100 200 3\r")
+    s.expect(CONTINUE)
+    s.key(b"\x1b[15~")  # F5: nothing of it shows
+    s.expect(AGAIN)
+    if s.screen[s.screen.rfind(CONTINUE) + len(CONTINUE):].startswith(b"\x1b") or b"[15~" in s.screen:
+        raise Failure("an escape sequence reached the screen")
+    s.key(b"\x1bOB")  # down arrow at the follow-up menu: repeats
+    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.line(b"100 200 3\r")
+    s.expect(b"Your interest rate is 25.99\r\n")
+    s.expect(CONTINUE)
+    s.key("é".encode())  # a letter of two bytes shows whole
+    s.expect("é".encode() + AGAIN)
+    s.key("€".encode())  # three bytes, at the follow-up menu: repeats
+    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.line(b"1 2 1\r")
+    s.expect(b"Your interest rate is 100.00")
+    s.key(b"k")
+    s.key(b"c")
+    s.end("exited", 1)
+    if s.screen.count(MENU_END) != 2:
+        raise Failure(f"the menu was printed {s.screen.count(MENU_END)} times, not 2")
+
+
+def interrupted_read_keeps_its_input():
+    s = Session()
+    s.menu()
+    s.key(b"f")
+    s.expect(b"Enter your present value\r\n")
+    s.line(b"10")
+    s.expect(b"10")
+    os.kill(s.pid, signal.SIGCONT)  # a signal with a handler, mid-line
+    os.write(s.master, b"00 5 10\r")
+    s.expect(b"Your present value is 1000.00")
+    s.key(b"x")
+    s.key(b"c")
+    s.end("exited", 1)
+
+
+def stop_and_continue(how):
+    s = Session()
+    s.menu()
+    s.wait_mode(key_mode=True)
+    if how.startswith("ctrl-z"):
+        os.write(s.master, b"\x1a")
+    else:
+        os.kill(s.pid, signal.SIGSTOP)  # cannot be caught: the terminal stays as it is
+    kind, sig, settings = s.report()
+    if kind != "stopped":
+        raise Failure(f"{kind} instead of stopped")
+    if how.startswith("ctrl-z") and settings != s.before:
+        raise Failure(f"stopped with the terminal in key mode: {settings}")
+    if how.endswith("bg"):
+        # Resumed in the background: it must give the terminal back to the
+        # shell and stop when it reads, not spin or hold the terminal.
+        s.command(b"bg")
+        kind, sig, settings = s.report()
+        if (kind, sig) != ("stopped", signal.SIGTTIN) or settings != s.before:
+            raise Failure(f"in the background: {kind} {sig}, settings {settings}")
+    s.command(b"fg")
+    s.wait_mode(key_mode=True)  # the same key read waits again, without echo
+    s.key(b"f")
+    s.expect(b"Enter your present value\r\n")
+    if b"f" in s.screen[s.screen.rfind(MENU_END) + len(MENU_END):].split(b"SOLVING")[0]:
+        raise Failure("the key after resuming was echoed")
+    s.line(b"1000 5 10\r")
+    s.expect(CONTINUE)
+    s.key(b"x")
+    s.key(b"c")
+    s.end("exited", 1)
+
+
+def killed(sig, where):
+    """Ends by a signal `where` the program waits; dies of that same signal."""
+    def scenario():
+        s = Session()
+        s.menu()
+        if where == "number":
+            s.key(b"f")
+            s.expect(b"Enter your present value\r\n")
+            s.line(b"12")
+            s.expect(b"12")
+        else:
+            s.wait_mode(key_mode=True)
+        if sig == "ctrl-c":
+            os.write(s.master, b"\x03")
+            s.end("signaled", signal.SIGINT)
+        elif sig == "ctrl-\\":
+            os.write(s.master, b"\x1c")
+            s.end("signaled", signal.SIGQUIT)
+        else:
+            os.kill(s.pid, sig)
+            s.end("signaled", sig)
+    return scenario
+
+
+def hang_up():
+    # The window closes: the terminal goes away under a waiting key read.
+    s = Session()
+    s.menu()
+    s.wait_mode(key_mode=True)
+    os.close(s.master)
+    s.master = os.open("/dev/null", os.O_RDONLY)  # keeps close() and the pump simple
+    kind, value, _ = s.report()
+    if (kind, value) not in (("exited", 0), ("signaled", signal.SIGHUP)):
+        raise Failure(f"after hang-up: {kind} {value}")
+    s.close()
+
+
+def input_from_a_pipe_output_on_the_terminal():
+    r, w = os.pipe()
+    s = Session(stdin_fd=r)
+    os.close(r)
+    os.write(w, b"f1000\n5\n10\nxc")
+    os.close(w)
+    s.end("exited", 1)
+    if b"xWould you like to" not in s.screen:
+        raise Failure("the session through a pipe did not show on the terminal")
+
+
+def input_from_the_terminal_output_into_a_file():
+    path = f"/tmp/compound-terminal-test-{os.getpid()}.out"
+    out = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    try:
+        s = Session(stdout_fd=out)
+
+        def wait_in_file(text):
+            deadline = time.monotonic() + TIMEOUT
+            while text not in open(path, "rb").read():
+                s._pump(deadline)
+
+        wait_in_file(b"Press (N) for Number of years.\n\n")  # flushed before the wait
+        s.key(b"f")
+        wait_in_file(b"Enter your present value\n")
+        s.line(b"1000 5 10\r")
+        wait_in_file(b"PRESS ANY KEY TO CONTINUE\n")
+        s.key(b"x")
+        wait_in_file(b"xWould you like to\n")
+        s.key(b"\x04")
+        s.end("exited", 0)
+        if not open(path, "rb").read().endswith(b"C.Exit the program\n"):
+            raise Failure("wrote more than the dialog into a file at the end of input")
+    finally:
+        os.close(out)
+        os.unlink(path)
+
+
+SCENARIOS = [
+    ("a session: no echo of keys, echo and erase of numbers", session_with_echo_and_editing),
+    ("repeat, back to the menu, Ctrl-D at the menu", repeat_and_back_to_menu),
+    ("Ctrl-D at a number prompt", end_of_input_at_a_number_prompt),
+    ("a whole session typed ahead", type_ahead_of_the_first_menu),
+    ("arrow, function and UTF-8 keys", arrow_and_utf8_keys_are_one_key_each),
+    ("a signal during a number read", interrupted_read_keeps_its_input),
+    ("Ctrl-Z at a key read, then fg", lambda: stop_and_continue("ctrl-z")),
+    ("kill -STOP at a key read, then fg", lambda: stop_and_continue("stop")),
+    ("Ctrl-Z, bg, then fg", lambda: stop_and_continue("ctrl-z bg")),
+    ("kill -STOP, bg, then fg", lambda: stop_and_continue("stop bg")),
+    ("Ctrl-C at a key read", killed("ctrl-c", "key")),
+    ("Ctrl-C while typing a number", killed("ctrl-c", "number")),
+    ("Ctrl-\\ at a key read", killed("ctrl-\\", "key")),
+    ("TERM at a key read", killed(signal.SIGTERM, "key")),
+    ("HUP at a key read", killed(signal.SIGHUP, "key")),
+    ("QUIT while typing a number", killed(signal.SIGQUIT, "number")),
+    ("SEGV at a key read", killed(signal.SIGSEGV, "key")),
+    ("ABRT at a key read", killed(signal.SIGABRT, "key")),
+    ("the terminal hangs up", hang_up),
+    ("input from a pipe, output on the terminal", input_from_a_pipe_output_on_the_terminal),
+    ("input from the terminal, output into a file", input_from_the_terminal_output_into_a_file),
+]
+
+
+def main():
+    only = sys.argv[2:]
+    failures = 0
+    ran = 0
+    for name, scenario in SCENARIOS:
+        if only and not any(word in name for word in only):
+            continue
+        ran += 1
+        try:
+            scenario()
+            print(f"ok: {name}")
+        except Failure as e:
+            failures += 1
+            print(f"FAIL: {name}: {e}")
+    print(f"{ran - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
