@@ -1,6 +1,8 @@
 // The calculation dialogs: prompts, formula, report, follow-up menu.
 #include "solving/dialog.h"
 
+#include <cmath>
+
 #include "console/console.h"
 #include "solving/formulas.h"
 
@@ -8,29 +10,33 @@ namespace {
 
 void print_answer(console::format<double> line, float answer, bool undefined)
 {
-    if (undefined || answer != answer) { // NaN is no answer either
+    if (undefined || std::isnan(answer)) { // NaN is no answer either
         console::printf_word(line, "undefined");
     } else {
         console::printf(line, answer);
     }
 }
 
+// Prints a prompt and reads the number typed in answer; 0 if none was.
+float ask(console::format<> prompt)
+{
+    float value = 0;
+    console::printf(prompt);
+    console::scanf("%f", &value);
+    return value;
+}
+
 } // namespace
+
+// In each solver the quantity solved for stays 0: its value is `answer`.
 
 int parent_future(char in_char)
 {
-    // Every input is 0 until a number is read into it.
-    float present = 0;
-    float future = 0;
-    float interest = 0;
-    float years = 0;
     console::printf("SOLVING FOR FUTURE VALUE\n\n\n");
-    console::printf("Enter your present value\n");
-    console::scanf("%f", &present);
-    console::printf("Enter the amount of interest to figure the future value\n");
-    console::scanf("%f", &interest);
-    console::printf("Enter the amount of years\n");
-    console::scanf("%f", &years);
+    const float present = ask("Enter your present value\n");
+    const float interest = ask("Enter the amount of interest to figure the future value\n");
+    const float years = ask("Enter the amount of years\n");
+    const float future = 0;
     const float answer = tomorrow(present, interest, years);
     print_ans(answer, present, interest, years, future, in_char);
     return again(1);
@@ -38,17 +44,11 @@ int parent_future(char in_char)
 
 int parent_present(char in_char)
 {
-    float present = 0;
-    float future = 0;
-    float interest = 0;
-    float years = 0;
     console::printf("SOLVING FOR PRESENT VALUE\n\n\n");
-    console::printf("Enter your future value\n");
-    console::scanf("%f", &future);
-    console::printf("Enter the amount of interest to figure the present value\n");
-    console::scanf("%f", &interest);
-    console::printf("Enter the amount of years\n");
-    console::scanf("%f", &years);
+    const float future = ask("Enter your future value\n");
+    const float interest = ask("Enter the amount of interest to figure the present value\n");
+    const float years = ask("Enter the amount of years\n");
+    const float present = 0;
     const float answer = today(future, interest, years);
     print_ans(answer, present, interest, years, future, in_char);
     return again(1);
@@ -56,17 +56,11 @@ int parent_present(char in_char)
 
 int parent_interest(char in_char)
 {
-    float present = 0;
-    float future = 0;
-    float interest = 0;
-    float years = 0;
     console::printf("SOLVING FOR INTEREST RATE\n\n\n");
-    console::printf("Enter your present value\n");
-    console::scanf("%f", &present);
-    console::printf("Enter your future value\n");
-    console::scanf("%f", &future);
-    console::printf("Enter the amount of years\n");
-    console::scanf("%f", &years);
+    const float present = ask("Enter your present value\n");
+    const float future = ask("Enter your future value\n");
+    const float years = ask("Enter the amount of years\n");
+    const float interest = 0;
     const float answer = percent_interest(present, future, years);
     print_ans(answer, present, interest, years, future, in_char);
     return again(1);
@@ -74,19 +68,13 @@ int parent_interest(char in_char)
 
 int parent_years(char in_char)
 {
-    float present = 0;
-    float future = 0;
-    float interest = 0;
-    float years = 0;
     console::printf("SOLVING FOR THE NUMBER OF YEARS\n\n\n");
-    console::printf("Enter your present value\n");
-    console::scanf("%f", &present);
+    const float present = ask("Enter your present value\n");
     // The rate comes before the future value here, asked in the same words
     // as for a future value.
-    console::printf("Enter the amount of interest to figure the future value\n");
-    console::scanf("%f", &interest);
-    console::printf("Enter your future value\n");
-    console::scanf("%f", &future);
+    const float interest = ask("Enter the amount of interest to figure the future value\n");
+    const float future = ask("Enter your future value\n");
+    const float years = 0;
     const float answer = number(present, interest, future);
     print_ans(answer, present, interest, years, future, in_char);
     return again(1);
