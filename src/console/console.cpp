@@ -186,12 +186,11 @@ void put_character(char c)
 
 namespace detail {
 
-void print(std::string_view text, const argument* args)
+void print(std::string_view text, std::size_t first, const argument* args)
 {
-    for (;;) {
-        const std::size_t at = text.find('%');
+    for (std::size_t at = first;; at = text.find('%')) {
         put(out, text.substr(0, at));
-        if (at == std::string_view::npos) {
+        if (at >= text.size()) {
             return;
         }
         // The format was checked at compile time: "%.2f" or "%c".
@@ -210,10 +209,9 @@ void print(std::string_view text, const argument* args)
 
 void printf_word(format<double> fmt, std::string_view text)
 {
-    const std::size_t at = fmt.text.find('%');
-    put(out, fmt.text.substr(0, at));
+    put(out, fmt.text.substr(0, fmt.first));
     put(out, text);
-    put(out, fmt.text.substr(at + 4));
+    put(out, fmt.text.substr(fmt.first + 4));
 }
 
 int scanf(scan_format /*fmt*/, float* value)

@@ -34,7 +34,8 @@ constexpr argument make_argument(char character)
     return { 0.0, character };
 }
 
-template <typename T> consteval char conversion_of()
+template <typename T>
+consteval char conversion_of()
 {
     if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
         return 'f';
@@ -47,7 +48,8 @@ template <typename T> consteval char conversion_of()
 
 // True if `text` holds exactly one conversion per argument, in order, each
 // "%.2f" for a float or double or "%c" for a char; a lone '%' is refused.
-template <typename... Args> consteval bool valid_format(std::string_view text)
+template <typename... Args>
+consteval bool valid_format(std::string_view text)
 {
     constexpr char wanted[] = { conversion_of<Args>()..., '\0' };
     std::size_t next = 0;
@@ -70,31 +72,40 @@ template <typename... Args> consteval bool valid_format(std::string_view text)
     return next == sizeof...(Args);
 }
 
-void print(std::string_view text, const argument* args);
+// Writes `text`, whose first conversion (if any) is at `first`.
+void print(std::string_view text, std::size_t first, const argument* args);
 
 // A float is written as the double it widens to, so both take one format.
-template <typename T> using written_as = std::conditional_t<std::is_same_v<T, float>, double, T>;
+template <typename T>
+using written_as = std::conditional_t<std::is_same_v<T, float>, double, T>;
 
 } // namespace detail
 
 // A printf format checked when the program is compiled: only "%.2f" and "%c",
 // matching the arguments given.
-template <typename... Args> struct format {
+template <typename... Args>
+struct format {
     std::string_view text;
+    std::size_t first; // where the first conversion stands; the size if none
 
     template <std::size_t N>
     consteval format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
         : text(literal, N - 1)
+        , first(std::string_view(literal, N - 1).find('%'))
     {
         if (!detail::valid_format<Args...>(text)) {
             throw "format does not match its arguments"; // stops the compilation
+        }
+        if (first == std::string_view::npos) {
+            first = text.size();
         }
     }
 };
 
 // The one format a number read takes.
 struct scan_format {
-    template <std::size_t N> consteval scan_format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
+    template <std::size_t N>
+    consteval scan_format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
     {
         if (std::string_view(literal, N - 1) != "%f") {
             throw "a number is read with \"%f\"";
@@ -111,13 +122,14 @@ inline constexpr input_stream_tag input{};
 // of a key read from a terminal writes that key as the screen should show it:
 // a whole UTF-8 character, or nothing for an escape sequence or control key.
 // Output is buffered; it reaches the screen before any read waits.
-template <typename... Args> void printf(format<detail::written_as<Args>...> fmt, Args... args)
+template <typename... Args>
+void printf(format<detail::written_as<Args>...> fmt, Args... args)
 {
     if constexpr (sizeof...(Args) == 0) {
-        detail::print(fmt.text, nullptr);
+        detail::print(fmt.text, fmt.first, nullptr);
     } else {
         const detail::argument list[] = { detail::make_argument(args)... };
-        detail::print(fmt.text, list);
+        detail::print(fmt.text, fmt.first, list);
     }
 }
 

@@ -52,7 +52,9 @@ struct decimal {
     // A float is decided by at most about 112 significant digits; whatever
     // follows can only break a tie, which the sticky digit records.
     static constexpr std::size_t kept = 256;
-    char digits[kept + 1] = {};
+    // Room after the digits for the sticky digit and an exponent; left
+    // uninitialised, as only what was written is ever read.
+    char digits[kept + 24];
     std::size_t count = 0;
     bool sticky = false;
     std::int64_t point = 0;
@@ -91,19 +93,30 @@ float to_float(decimal& d, std::int64_t exponent)
         return 0.0F;
     }
     std::size_t n = d.count;
+    while (!d.sticky && n > 1 && d.digits[n - 1] == '0') {
+        --n;
+    }
+    // value = digits x 10^scale, the digits read as a whole number.
+    const std::int64_t scale = e - static_cast<std::int64_t>(n);
+    if (!d.sticky && n <= 7 && scale >= -10 && scale <= 10) {
+        // Below 10^7 the digits are exact in a float, and so is every power
+        // of ten up to 10^10: one multiplication or division of exact floats
+        // is rounded once, correctly.
+        static constexpr float powers[] = { 1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F };
+        std::uint32_t whole = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
+        }
+        const auto exact = static_cast<float>(whole);
+        return scale >= 0 ? exact * powers[scale] : exact / powers[-scale];
+    }
     if (d.sticky) {
         d.digits[n++] = '1';
     }
-    char text[decimal::kept + 16];
-    std::memcpy(text, d.digits, n);
-    const auto end = std::to_chars(text + n, text + sizeof text, e - static_cast<std::int64_t>(n)).ptr;
-    // The exponent is written after the digits, so put the 'e' in between.
-    std::memmove(text + n + 1, text + n, static_cast<std::size_t>(end - (text + n)));
-    text[n] = 'e';
+    d.digits[n] = 'e';
+    const auto end = std::to_chars(d.digits + n + 1, d.digits + sizeof d.digits, e - static_cast<std::int64_t>(n)).ptr;
     float value = 0;
-    const auto [ptr, ec] = std::from_chars(text, end + 1, value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
+    if (std::from_chars(d.digits, end, value).ec == std::errc::result_out_of_range) {
         return e > 0 ? std::numeric_limits<float>::infinity() : 0.0F;
     }
     return value;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
@@ -57,8 +58,68 @@ void put_char(output_buffer& out, char c)
     out.buffer[out.len++] = c;
 }
 
+namespace {
+
+// Writes |value| with two decimals if it is a float below 2^63 / 100, exactly
+// as printf would: the float's exact binary value times 100, rounded to the
+// nearest whole number with ties to even, in integer arithmetic. False for any
+// other value.
+bool put_float_fixed2(output_buffer& out, double value)
+{
+    const auto single = static_cast<float>(value);
+    if (static_cast<double>(single) != value || !(std::fabs(single) < 9.2e16F)) {
+        return false;
+    }
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &single, sizeof bits);
+    const std::uint32_t biased = (bits >> 23) & 0xFFU;
+    std::uint64_t mantissa = bits & 0x7FFFFFU;
+    int exponent = -149; // |value| = mantissa x 2^exponent
+    if (biased != 0) {
+        mantissa |= 0x800000U;
+        exponent = static_cast<int>(biased) - 150;
+    }
+    std::uint64_t hundredths = 0;
+    if (exponent >= 0) {
+        hundredths = (mantissa * 100) << exponent;
+    } else {
+        const std::uint64_t scaled = mantissa * 100; // below 2^31
+        const int shift = -exponent;
+        if (shift < 40) {
+            hundredths = scaled >> shift;
+            const std::uint64_t rest = scaled & ((std::uint64_t{ 1 } << shift) - 1);
+            const std::uint64_t half = std::uint64_t{ 1 } << (shift - 1);
+            if (rest > half || (rest == half && (hundredths & 1U) != 0)) {
+                ++hundredths;
+            }
+        } // else below 2^-9: rounds to 0
+    }
+    char text[32];
+    char* p = text + sizeof text;
+    *--p = static_cast<char>('0' + hundredths % 10);
+    *--p = static_cast<char>('0' + hundredths / 10 % 10);
+    *--p = '.';
+    std::uint64_t whole = hundredths / 100;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (std::signbit(single)) {
+        *--p = '-';
+    }
+    put(out, std::string_view(p, static_cast<std::size_t>(text + sizeof text - p)));
+    return true;
+}
+
+} // namespace
+
 void put_fixed2(output_buffer& out, double value)
 {
+    // Every value the program reports is a float; anything else takes the
+    // general path below.
+    if (put_float_fixed2(out, value)) {
+        return;
+    }
     // to_chars in fixed notation with precision 2 is defined to give printf's
     // "%.2f"; only the NaN spelling differs, so write that one as printf does.
     if (std::isnan(value)) {
