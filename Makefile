@@ -1,5 +1,5 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
-.PHONY: run build test clean
+.PHONY: run build test bench clean
 
 build:
 	cmake --preset release
@@ -16,3 +16,7 @@ test:
 
 clean:
 	rm -rf build
+
+# Figures for scripted use: speed, instructions, system calls, peak memory.
+bench: build
+	python3 bench/bench.py build/release/src/compound

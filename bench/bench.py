@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Figures for compound scripted through a pipe: speed, instructions, system
+calls and peak memory on a batch of 100,000 calculations, and peak memory on
+five inputs built to make a careless reader grow. Prints figures and never
+fails on a slow machine; it fails only if the program gives a wrong answer."""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PROGRAM = os.path.abspath(sys.argv[1])
+CALCULATIONS = 100_000
+HUGE = 200_000_000  # bytes of each large input
+KINDS = "fpin"
+ANSWERS = {"f": "1000\n5\n10\n", "p": "2000\n5\n10\n", "i": "1000\n2000\n10\n", "n": "1000\n5\n2000\n"}
+
+
+def batch(calculations):
+    """All four kinds in turn, 50 calculations each, every report answered
+    with x and every follow-up menu with a (b, and the next kind, after 50)."""
+    parts = [KINDS[0]]
+    for c in range(calculations):
+        kind = KINDS[(c // 50) % 4]
+        parts.append(ANSWERS[kind] + "x")
+        parts.append("b" + KINDS[((c + 1) // 50) % 4] if (c + 1) % 50 == 0 else "a")
+    return "".join(parts).encode()
+
+
+def run(path, stdout=subprocess.DEVNULL):
+    """Runs the program on a file; returns (seconds, status)."""
+    with open(path, "rb") as stdin:
+        start = time.perf_counter()
+        process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout)
+        drain = None
+        if stdout == subprocess.PIPE:
+            drain = threading.Thread(target=lambda: shutil.copyfileobj(process.stdout, open(os.devnull, "wb"), 1 << 20))
+            drain.start()
+        status = process.wait()
+        seconds = time.perf_counter() - start
+        if drain:
+            drain.join()
+            process.stdout.close()
+        return seconds, status
+
+
+def instructions(path):
+    """Instructions executed from start to end, counted by callgrind."""
+    with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stdin:
+        result = subprocess.run(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out", PROGRAM],
+            stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+        found = re.search(rb"Collected : (\d+)", result.stderr)
+        return int(found.group(1)) if found else None
+
+
+def system_calls(path):
+    """The program's reads of its input and writes of its output (the dynamic
+    loader's reads of libraries are not counted), and all its system calls."""
+    with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stdin:
+        subprocess.run(["strace", "-f", "-qq", "-e", "signal=none", "-o", f"{scratch}/calls", PROGRAM],
+                       stdin=stdin, stdout=subprocess.DEVNULL, check=False)
+        lines = open(f"{scratch}/calls").read().splitlines()
+        reads = sum(1 for line in lines if re.match(r"(\d+ +)?read\(0,", line))
+        writes = sum(1 for line in lines if re.match(r"(\d+ +)?write\(1,", line))
+        return reads, writes, len(lines)
+
+
+def peak_memory(command, stdin, stdout):
+    """Peak resident memory of `command` in KiB, measured by /usr/bin/time so
+    that none of this script's own memory counts; and its exit status."""
+    with tempfile.TemporaryDirectory() as scratch:
+        result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", f"{scratch}/peak", *command],
+                                stdin=stdin, stdout=stdout, check=False)
+        return int(open(f"{scratch}/peak").read().split()[-1]), result.returncode
+
+
+def streamed(pieces, expect):
+    """Feeds the pieces (bytes, or (byte, count) runs) through a pipe; returns
+    the peak resident memory in KiB and whether the output had `expect`."""
+    scratch = tempfile.mkdtemp()
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", f"{scratch}/peak", PROGRAM],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def feed():
+        block = 1 << 20
+        try:
+            for piece in pieces:
+                if isinstance(piece, bytes):
+                    process.stdin.write(piece)
+                    continue
+                byte, count = piece
+                run_of = byte * block
+                while count > 0:
+                    process.stdin.write(run_of[:min(block, count)])
+                    count -= block
+            process.stdin.close()
+        except BrokenPipeError:
+            pass
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    output = process.stdout.read()
+    writer.join()
+    status = process.wait()
+    peak = int(open(f"{scratch}/peak").read().split()[-1])
+    shutil.rmtree(scratch)
+    return peak, expect in output and status == 1
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        batch_path = os.path.join(scratch, "batch")
+        empty_path = os.path.join(scratch, "empty")
+        with open(batch_path, "wb") as f:
+            f.write(batch(CALCULATIONS))
+        open(empty_path, "wb").close()
+        size = os.path.getsize(batch_path)
+        print(f"compound: {PROGRAM}")
+        print(f"batch: {CALCULATIONS:,} calculations, {size:,} bytes of input\n")
+
+        for label, stdout in (("output to /dev/null", subprocess.DEVNULL), ("output into a pipe", subprocess.PIPE)):
+            times = []
+            for _ in range(7):
+                seconds, status = run(batch_path, stdout)
+                if status != 0:
+                    sys.exit(f"the batch ended with status {status}, not 0")
+                times.append(seconds)
+            median = statistics.median(times)
+            print(f"speed, {label}: {CALCULATIONS / median:,.0f} calculations/s "
+                  f"(median of {len(times)} runs, {median * 1000:.1f} ms a run)")
+
+        if shutil.which("valgrind"):
+            total = instructions(batch_path)
+            start = instructions(empty_path)
+            if total and start:
+                print(f"instructions per calculation: {(total - start) / CALCULATIONS:,.0f}"
+                      f" (target at most 6,000; {total:,} for the whole batch)")
+                print(f"instructions from start to the end of an empty input: {start:,}"
+                      f" (target at most 2,500,000)")
+        else:
+            print("instructions: valgrind is not installed")
+
+        if shutil.which("strace"):
+            reads, writes, calls = system_calls(batch_path)
+            _, _, at_start = system_calls(empty_path)
+            print(f"system calls per calculation: {(calls - at_start) / CALCULATIONS:.4f}"
+                  f" ({calls:,} for the batch, {at_start} of them to start and end on an empty input)")
+            print(f"  writes of output: {writes:,}, one per {CALCULATIONS / max(writes, 1):,.0f} calculations"
+                  f" (target: one per 50 or more)")
+            fewest = -(-size // 65536)
+            print(f"  reads of input: {reads:,}: {reads - 1} bring data, the fewest that 64 KiB reads can"
+                  f" do for {size:,} bytes is {fewest}; the last one finds the end")
+        else:
+            print("system calls: strace is not installed")
+
+        if not os.path.exists("/usr/bin/time"):
+            print("peak resident memory: /usr/bin/time is not installed (Debian package time)")
+            return
+        print("\npeak resident memory (target under 4,096 KiB):")
+        with open(batch_path, "rb") as stdin:
+            peak, _ = peak_memory([PROGRAM], stdin, subprocess.DEVNULL)
+        print(f"  the batch: {peak:,} KiB")
+        with open(empty_path, "rb") as stdin:
+            peak, _ = peak_memory([PROGRAM], stdin, subprocess.DEVNULL)
+        print(f"  an empty input: {peak:,} KiB")
+
+    report = b"Your future value is 1628.89\n\n"
+    cases = [
+        ("a line of 200 MB after the last number",
+         [b"f1000\n5\n10", (b"j", HUGE), b"\nxc"], report),
+        ("a number of 200 MB of digits", [b"f", (b"9", HUGE), b"\n5\n10\nxc"],
+         b"Your present value is inf\n\n"),
+        ("200 MB of leading zeros before 1", [b"f", (b"0", HUGE), b"1\n5\n10\nxc"],
+         b"Your present value is 1.00\n\nThe amount of interest is 5.00\n\n"
+         b"The amount of years is 10.00\n\nYour future value is 1.63\n\n"),
+        ("200 MB of blank lines before a number", [b"f", (b"\n", HUGE), b"1000\n5\n10\nxc"], report),
+    ]
+    for name, pieces, expect in cases:
+        peak, right = streamed(pieces, expect)
+        print(f"  {name}: {peak:,} KiB" + ("" if right else "  WRONG ANSWER"))
+        if not right:
+            sys.exit(f"wrong answer for {name}")
+
+
+if __name__ == "__main__":
+    main()
