@@ -114,6 +114,31 @@ SESSIONS = [
 ]
 
 
+def batch(calculations):
+    """The benchmark's batch, small: all four kinds in turn, 50 calculations
+    each, answered with x and a, and b with the next kind after every 50."""
+    answers = {"f": b"1000\n5\n10\n", "p": b"2000\n5\n10\n", "i": b"1000\n2000\n10\n", "n": b"1000\n5\n2000\n"}
+    shown = {"f": ("1000.00", "5.00", "10.00", "1628.89"), "p": ("2000.00", "5.00", "10.00", "1227.83"),
+             "i": ("1000.00", "2000.00", "10.00", "7.18"), "n": ("1000.00", "2000.00", "5.00", "14.21")}
+    stdin, expected = [b"f"], [MENU]
+    for c in range(calculations):
+        kind = "fpin"[(c // 50) % 4]
+        stdin.append(answers[kind] + b"x")
+        expected.append(report(kind, *shown[kind]))
+        if (c + 1) % 50 == 0:
+            following = "fpin"[((c + 1) // 50) % 4]
+            stdin.append(b"b" + following.encode())
+            expected.append(MENU)
+        else:
+            stdin.append(b"a")
+    # The input ends at the next calculation's first prompt.
+    expected.append(asked("fpin"[(calculations // 50) % 4], 1))
+    return b"".join(stdin), b"".join(expected)
+
+
+SESSIONS.append(("a batch of 400 calculations of all four kinds", *batch(400), 0))
+
+
 def run(stdin, args=()):
     return subprocess.run([PROGRAM, *args], input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=30, check=False)

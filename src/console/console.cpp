@@ -2,12 +2,14 @@
 // or a pipe. Keeps the streams' state here, as the C library keeps its own.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "console/input.h"
 #include "console/output.h"
+#include "console/session.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -31,10 +33,19 @@ key last_key;
 // first byte. Terminals send them together; this only covers a slow link.
 constexpr int rest_of_key_ms = 50;
 
+// A session run in memory (see session.h) ends by this, thrown from finish.
+struct session_end {
+    int status;
+};
+bool in_memory = false;
+
 [[noreturn]] void finish(int status)
 {
     flush(out);
     terminal::restore();
+    if (in_memory) {
+        throw session_end{out.failed ? 2 : status};
+    }
     std::_Exit(out.failed ? 2 : status);
 }
 
@@ -251,5 +262,60 @@ void exit(int status)
 {
     finish(status);
 }
+
+namespace testing {
+
+namespace {
+
+struct memory_streams {
+    std::string_view input;
+    std::size_t chunk = 0;
+    std::string* output = nullptr;
+};
+memory_streams memory;
+
+long read_memory(int /*fd*/, char* buffer, std::size_t size)
+{
+    const std::size_t n = std::min({size, memory.chunk, memory.input.size()});
+    std::memcpy(buffer, memory.input.data(), n);
+    memory.input.remove_prefix(n);
+    return static_cast<long>(n);
+}
+
+long write_memory(int /*fd*/, const char* data, std::size_t size)
+{
+    memory.output->append(data, size);
+    return static_cast<long>(size);
+}
+
+} // namespace
+
+int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk)
+{
+    memory = memory_streams{input, chunk == 0 ? 1 : chunk, &output};
+    in.pos = in.len = 0;
+    in.at_end = in.line_taken_in = false;
+    in.read = read_memory;
+    // No descriptor, so no terminal: keys are single bytes, as from a pipe.
+    in.fd = out.fd = -1;
+    out.len = 0;
+    out.failed = false;
+    out.write = write_memory;
+    started = true;
+    in.before_wait = flush_or_finish;
+    input_is_terminal = false;
+    last_key = key{};
+    in_memory = true;
+    int status = -1;
+    try {
+        body();
+    } catch (const session_end& end) {
+        status = end.status;
+    }
+    in_memory = false;
+    return status;
+}
+
+} // namespace testing
 
 } // namespace console

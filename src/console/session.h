@@ -1,0 +1,17 @@
+// A seam for tests and fuzzing: one whole session of the program run inside
+// the calling process, over input held in memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console::testing {
+
+// Runs `body` (the main menu) with the console reading `input`, handed over
+// at most `chunk` bytes a read as a pipe would, and writing into `output`, as
+// if both were pipes. Returns the status the program ended with, at the end of
+// input or by its own choice. The console starts afresh each time.
+int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk = 65536);
+
+} // namespace console::testing
