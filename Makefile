@@ -1,5 +1,5 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
-.PHONY: run build test bench fuzz clean
+.PHONY: run build test bench fuzz install uninstall package clean
 
 build:
 	cmake --preset release
@@ -16,6 +16,24 @@ test:
 
 clean:
 	rm -rf build
+
+# Installs bin/compound, share/man/man1/compound.1 and share/doc/compound/
+# under PREFIX, staged under DESTDIR if set.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	@cp build/release/install_manifest.txt build/release/installed-files.txt
+
+# Removes what the last make install put in place. (A list of its own: making
+# the package rewrites CMake's list with the package's paths.)
+uninstall:
+	@test -f build/release/installed-files.txt || { echo "nothing installed from this build"; exit 1; }
+	xargs -d '\n' rm -fv < build/release/installed-files.txt
+	@rm build/release/installed-files.txt
+
+# A Debian package: build/release/compound_<version>_<arch>.deb
+package: build
+	cd build/release && cpack -G DEB
 
 # Figures for scripted use: speed, instructions, system calls, peak memory.
 bench: build
