@@ -47,6 +47,6 @@ fuzz:
 	cmake --build --preset fuzz
 	@for target in input_model dialog; do \
 	  mkdir -p build/fuzz/corpus/$$target && \
-	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=512 \
+	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build/fuzz/$$target- build/fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done

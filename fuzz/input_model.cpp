@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -159,8 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source = std::string_view(reinterpret_cast<const char*>(data + 2 + steps), size - 2 - steps);
     delivered = 0;
 
-    auto in = std::make_unique<console::input_stream>();
-    in->read = read_source;
+    // One stream, reset for every input: 64 KiB a run would only feed the
+    // sanitizer's quarantine.
+    static console::input_stream stream;
+    stream.pos = stream.len = 0;
+    stream.at_end = stream.line_taken_in = false;
+    stream.read = read_source;
+    console::input_stream* const in = &stream;
     model m{source};
     for (std::size_t i = 0; i < steps; ++i) {
         switch (ops[i] % 3) {
