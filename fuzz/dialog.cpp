@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& output, std::size_t at)
 {
-    std::fprintf(stderr, "dialog: %s at byte %zu of the output: \"%.60s\"\n", what, at, output.c_str() + at);
+    (void)std::fprintf(stderr, "dialog: %s at byte %zu of the output: \"%.60s\"\n", what, at, output.c_str() + at);
     std::abort();
 }
 
@@ -64,7 +64,7 @@ bool digit(char c)
 // `s`, or 0.
 std::size_t value_length(std::string_view s)
 {
-    for (const std::string_view word : {"undefined", "-inf", "inf"}) {
+    for (const std::string_view word : { "undefined", "-inf", "inf" }) {
         if (s.substr(0, word.size()) == word) {
             return word.size();
         }
@@ -129,6 +129,8 @@ void run_menu()
 
 } // namespace
 
+// libFuzzer's entry point, named by libFuzzer.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) {

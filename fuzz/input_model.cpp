@@ -1,6 +1,7 @@
 // Fuzz target: the input model against a plain model of the same rules.
 // The data's first bytes choose how the stream is split into reads and which
 // reads run in which order; the rest is the input itself.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "input model mismatch: %s\n", what);
+    (void)std::fprintf(stderr, "input model mismatch: %s\n", what);
     std::abort();
 }
 
@@ -143,6 +144,8 @@ int model_key(model& m)
 
 } // namespace
 
+// libFuzzer's entry point, named by libFuzzer.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) {
@@ -165,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.at_end = stream.line_taken_in = false;
     stream.read = read_source;
     console::input_stream* const in = &stream;
-    model m{source};
+    model m{ source };
     for (std::size_t i = 0; i < steps; ++i) {
         switch (ops[i] % 3) {
         case 0: {
@@ -174,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto got_result = console::read_number(*in, got);
             const auto want_result = model_number(m, want);
             check(got_result == want_result, "number read result");
-            check(std::memcmp(&got, &want, sizeof got) == 0, "number value differs from strtof");
+            check(std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want),
+                "number value differs from strtof");
             break;
         }
         case 1:

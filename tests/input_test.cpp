@@ -3,6 +3,7 @@
 // all independent of how the source splits its bytes.
 #include "console/input.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -65,9 +66,10 @@ float strtof_of(const char* text)
     return std::strtof(text, nullptr);
 }
 
+// The same float, bit for bit: -0 is not 0.
 bool same_float(float a, float b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
 struct grammar_case {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Whole sessions of compound driven through a pipe, compared byte for byte
 with transcripts put together from the program's texts."""
+import os
 import subprocess
 import sys
 
@@ -167,7 +168,21 @@ def main():
         failures += 1
         print("FAIL: command-line arguments changed the session")
 
-    total = len(SESSIONS) + 1
+    # Output into a pipe nobody reads: with SIGPIPE ignored the program must
+    # not claim success; with it at its default, it dies of it.
+    for ignore_sigpipe, expected in ((True, 2), (False, -13)):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        result = subprocess.run([PROGRAM], input=b"f1000 5 10\nxa" * 1000, stdout=write_end,
+                                stderr=subprocess.PIPE, restore_signals=not ignore_sigpipe,
+                                timeout=30, check=False)
+        os.close(write_end)
+        if result.returncode != expected:
+            failures += 1
+            print(f"FAIL: output into a closed pipe (SIGPIPE {'ignored' if ignore_sigpipe else 'default'})"
+                  f" ended with {result.returncode}, expected {expected}")
+
+    total = len(SESSIONS) + 3
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -44,7 +44,7 @@ bool in_memory = false;
     flush(out);
     terminal::restore();
     if (in_memory) {
-        throw session_end{out.failed ? 2 : status};
+        throw session_end{ out.failed ? 2 : status };
     }
     std::_Exit(out.failed ? 2 : status);
 }
@@ -276,7 +276,7 @@ memory_streams memory;
 
 long read_memory(int /*fd*/, char* buffer, std::size_t size)
 {
-    const std::size_t n = std::min({size, memory.chunk, memory.input.size()});
+    const std::size_t n = std::min({ size, memory.chunk, memory.input.size() });
     std::memcpy(buffer, memory.input.data(), n);
     memory.input.remove_prefix(n);
     return static_cast<long>(n);
@@ -292,7 +292,7 @@ long write_memory(int /*fd*/, const char* data, std::size_t size)
 
 int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk)
 {
-    memory = memory_streams{input, chunk == 0 ? 1 : chunk, &output};
+    memory = memory_streams{ input, chunk == 0 ? 1 : chunk, &output };
     in.pos = in.len = 0;
     in.at_end = in.line_taken_in = false;
     in.read = read_memory;
