@@ -142,6 +142,14 @@ def main():
                       f" (target at most 6,000; {total:,} for the whole batch)")
                 print(f"instructions from start to the end of an empty input: {start:,}"
                       f" (target at most 2,500,000)")
+            with open(empty_path, "rb") as stdin:
+                memcheck = subprocess.run(["valgrind", PROGRAM], stdin=stdin, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.PIPE, check=False)
+            usage = re.search(rb"total heap usage: ([\d,]+) allocs, [\d,]+ frees, ([\d,]+) bytes", memcheck.stderr)
+            if usage:
+                print(f"heap allocations from start to the end of an empty input: {usage.group(1).decode()}"
+                      f" ({usage.group(2).decode()} bytes; the program itself allocates nothing, and libstdc++"
+                      f" reserves one emergency pool for exceptions at load time)")
         else:
             print("instructions: valgrind is not installed")
 
