@@ -140,8 +140,9 @@ void printf_word(format<double> fmt, std::string_view text);
 // Skips white space, line ends included, and reads one decimal number into
 // `value`, rounded to the nearest float. Returns 1 if it stored a number, 0 if
 // the input holds something else there (nothing is consumed then, and `value`
-// keeps what it had). At the end of input the program ends (see exit).
-// On a terminal the user types in its own line mode: echoed, with Backspace.
+// keeps what it had). If the input ends before anything but white space, the
+// program ends as at the end of input in getch. On a terminal the user types
+// in its own line mode: echoed, with Backspace.
 int scanf(scan_format fmt, float* value);
 
 // Drops the rest of the line the last number read stopped in, through its
@@ -158,8 +159,8 @@ char getch();
 
 // Writes out pending output, puts the terminal back as it was found, and ends
 // the process with `status`. Whenever the output cannot be written (a closed
-// pipe, a full disk), the program ends at once with status 2: no later text
-// could reach anyone.
+// pipe, a full disk), the program ends with status 2 instead, at the latest
+// when it is next about to wait: no later text could reach anyone.
 [[noreturn]] void exit(int status);
 
 } // namespace console
