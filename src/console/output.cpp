@@ -66,8 +66,13 @@ namespace {
 // other value.
 bool put_float_fixed2(output_buffer& out, double value)
 {
+    // The range comes first: narrowing a double beyond the float range (or a
+    // NaN, which fails the comparison) to float is not defined.
+    if (!(std::fabs(value) < 9.2e16)) {
+        return false;
+    }
     const auto single = static_cast<float>(value);
-    if (static_cast<double>(single) != value || !(std::fabs(single) < 9.2e16F)) {
+    if (static_cast<double>(single) != value) {
         return false;
     }
     std::uint32_t bits = 0;
