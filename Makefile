@@ -9,7 +9,8 @@ build:
 run: build
 	@./build/release/src/compound; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 1 ]
 
-test:
+# The tests check the release program too, so it is built first.
+test: build
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev

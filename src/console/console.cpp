@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/output.h"
 #include "console/session.h"
 #include "console/terminal.h"
@@ -23,8 +24,7 @@ bool input_is_terminal = false;
 
 // The last key read from a terminal, for its echo.
 struct key {
-    static constexpr std::size_t most = 16;
-    unsigned char bytes[most] = {};
+    unsigned char bytes[key_most] = {};
     std::size_t size = 0;
 };
 key last_key;
@@ -79,56 +79,6 @@ void start()
     }
 }
 
-bool continuation(unsigned char c)
-{
-    return (c & 0xC0U) == 0x80U;
-}
-
-// The length of the key at the start of `p`, given `n` bytes of it; `whole`
-// says whether more bytes could still belong to it.
-std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole)
-{
-    whole = true;
-    const unsigned char c = p[0];
-    if (c == 0x1B) { // an escape sequence: ESC [ parameters final, ESC O x, or ESC x
-        if (n == 1) {
-            whole = false;
-            return 1;
-        }
-        if (p[1] == '[') {
-            for (std::size_t i = 2; i < n; ++i) {
-                if (p[i] >= 0x40 && p[i] <= 0x7E) {
-                    return i + 1;
-                }
-                if (p[i] < 0x20 || p[i] > 0x3F) {
-                    return i; // not part of a sequence: the key ends before it
-                }
-            }
-            whole = false;
-            return n;
-        }
-        if (p[1] == 'O') {
-            whole = n >= 3;
-            return whole ? 3 : n;
-        }
-        return p[1] == 0x1B ? 1 : 2;
-    }
-    if (c >= 0xC2 && c <= 0xF4) { // the lead byte of a UTF-8 character
-        const std::size_t size = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        for (std::size_t i = 1; i < size; ++i) {
-            if (i == n) {
-                whole = false;
-                return n;
-            }
-            if (!continuation(p[i])) {
-                return i;
-            }
-        }
-        return size;
-    }
-    return 1;
-}
-
 const unsigned char* next_bytes()
 {
     return reinterpret_cast<const unsigned char*>(in.buffer + in.pos);
@@ -151,7 +101,7 @@ char terminal_key()
         // One byte at a time, so that keys typed after this one stay with the
         // terminal, and the rest of a key only if it follows at once.
         if (refill(in, 1)) {
-            while (!key_complete() && pending(in) < key::most && terminal::input_within(rest_of_key_ms)
+            while (!key_complete() && pending(in) < key_most && terminal::input_within(rest_of_key_ms)
                 && refill(in, 1)) { }
         }
         terminal::end_key_read();
@@ -161,8 +111,8 @@ char terminal_key()
     }
     bool whole = true;
     std::size_t size = key_length(next_bytes(), pending(in), whole);
-    if (size > key::most) {
-        size = key::most;
+    if (size > key_most) {
+        size = key_most;
     }
     std::memcpy(last_key.bytes, next_bytes(), size);
     last_key.size = size;
@@ -172,20 +122,10 @@ char terminal_key()
     return static_cast<char>(last_key.bytes[0]);
 }
 
-bool printable(const key& k)
-{
-    const unsigned char c = k.bytes[0];
-    if (k.size == 1) {
-        return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t';
-    }
-    bool whole = true;
-    return c >= 0xC2 && key_length(k.bytes, k.size, whole) == k.size && whole;
-}
-
 void put_character(char c)
 {
     if (input_is_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
-        if (printable(last_key)) {
+        if (printable(last_key.bytes, last_key.size)) {
             put(out, std::string_view(reinterpret_cast<const char*>(last_key.bytes), last_key.size));
         }
         return;

@@ -1,0 +1,23 @@
+// What one key press sends: the byte sequences of a terminal's keys, and which
+// of them show as text.
+#pragma once
+
+#include <cstddef>
+
+namespace console {
+
+// The most bytes one key may send; a longer escape sequence is cut here.
+inline constexpr std::size_t key_most = 16;
+
+// The length of the key at the start of `p`, given `n` bytes of it (n >= 1):
+// an escape sequence (ESC [ parameters final, ESC O x, ESC and one key), a
+// UTF-8 character of 2 to 4 bytes, or one byte. `whole` is false when the key
+// may go on past the `n` bytes given.
+std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole);
+
+// True for a key that shows as text: a printable ASCII character, a line end,
+// a tab, or one whole UTF-8 character; false for escape sequences and other
+// control keys.
+bool printable(const unsigned char* key, std::size_t size);
+
+} // namespace console
