@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/session.h"
 #include "menu.h"
+#include "session.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ std::string_view source;
 std::size_t chunk = 1;
 std::size_t delivered = 0;
 
-long read_source(int /*fd*/, char* buffer, std::size_t size)
+long read_source(char* buffer, std::size_t size)
 {
     std::size_t n = size < chunk ? size : chunk;
     if (n > source.size() - delivered) {

@@ -29,7 +29,7 @@ struct script {
 };
 script source;
 
-long from_script(int /*fd*/, char* buffer, std::size_t size)
+long from_script(char* buffer, std::size_t size)
 {
     if (source.interrupts > 0) {
         --source.interrupts;
@@ -307,7 +307,7 @@ TEST(input, end_of_input_stays_ended)
 TEST(input, a_failing_source_is_the_end_of_input)
 {
     auto in = stream_over("");
-    in->read = [](int, char*, std::size_t) -> long {
+    in->read = [](char*, std::size_t) -> long {
         errno = EIO;
         return -1;
     };

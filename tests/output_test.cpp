@@ -28,7 +28,7 @@ struct sink {
 };
 sink target;
 
-long into_sink(int /*fd*/, const char* data, std::size_t size)
+long into_sink(const char* data, std::size_t size)
 {
     if (target.fail) {
         errno = EPIPE;

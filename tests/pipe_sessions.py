@@ -5,7 +5,12 @@ import os
 import subprocess
 import sys
 
-PROGRAM = sys.argv[1]
+# The program, after whatever runs it on this machine: `pipe_sessions.py
+# PROGRAM`, or for another platform `pipe_sessions.py wine PROGRAM.exe`.
+COMMAND = sys.argv[1:]
+WINDOWS = COMMAND[-1].lower().endswith(".exe")
+# Quiet emulators: the program's standard error is part of what is checked.
+ENVIRONMENT = {**os.environ, "WINEDEBUG": "-all"}
 
 MENU = (b"Please select one of the following functions to solve for.\n\n\n"
         b"Press (F) for Future value.\n\n"
@@ -141,8 +146,8 @@ SESSIONS.append(("a batch of 400 calculations of all four kinds", *batch(400), 0
 
 
 def run(stdin, args=()):
-    return subprocess.run([PROGRAM, *args], input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=30, check=False)
+    return subprocess.run([*COMMAND, *args], input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=ENVIRONMENT, timeout=60, check=False)
 
 
 def main():
@@ -169,13 +174,14 @@ def main():
         print("FAIL: command-line arguments changed the session")
 
     # Output into a pipe nobody reads: with SIGPIPE ignored the program must
-    # not claim success; with it at its default, it dies of it.
-    for ignore_sigpipe, expected in ((True, 2), (False, -13)):
+    # not claim success; with it at its default, it dies of it. (Windows has
+    # no such signal: the write fails either way.)
+    for ignore_sigpipe, expected in ((True, 2), (False, 2 if WINDOWS else -13)):
         read_end, write_end = os.pipe()
         os.close(read_end)
-        result = subprocess.run([PROGRAM], input=b"f1000 5 10\nxa" * 1000, stdout=write_end,
+        result = subprocess.run(COMMAND, input=b"f1000 5 10\nxa" * 1000, stdout=write_end,
                                 stderr=subprocess.PIPE, restore_signals=not ignore_sigpipe,
-                                timeout=30, check=False)
+                                env=ENVIRONMENT, timeout=60, check=False)
         os.close(write_end)
         if result.returncode != expected:
             failures += 1

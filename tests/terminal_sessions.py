@@ -376,8 +376,10 @@ def hang_up():
     s.wait_mode(key_mode=True)
     os.close(s.master)
     s.master = os.open("/dev/null", os.O_RDONLY)  # keeps close() and the pump simple
+    # Linux sends SIGHUP only to the session leader (here the mini shell),
+    # so the program may instead see its read fail: status 2.
     kind, value, _ = s.report()
-    if (kind, value) not in (("exited", 0), ("signaled", signal.SIGHUP)):
+    if (kind, value) not in (("exited", 2), ("signaled", signal.SIGHUP)):
         raise Failure(f"after hang-up: {kind} {value}")
     s.close()
 

@@ -1,17 +1,16 @@
 // The five console operations over standard input and output, on a terminal
-// or a pipe. Keeps the streams' state here, as the C library keeps its own.
+// or a pipe, the same on every platform. Keeps the streams' state here, as the
+// C library keeps its own; what differs from system to system is behind
+// console/platform.h.
 #include "console/console.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
-#include "console/session.h"
-#include "console/terminal.h"
+#include "console/platform.h"
 
 namespace console {
 
@@ -20,7 +19,10 @@ namespace {
 input_stream in;
 output_buffer out;
 bool started = false;
-bool input_is_terminal = false;
+platform::streams kinds{};
+
+// The last text written: when a number is read, the prompt it answers.
+std::string_view last_text;
 
 // The last key read from a terminal, for its echo.
 struct key {
@@ -29,24 +31,15 @@ struct key {
 };
 key last_key;
 
-// How long the rest of a key that sends several bytes may take to follow its
-// first byte. Terminals send them together; this only covers a slow link.
-constexpr int rest_of_key_ms = 50;
-
-// A session run in memory (see session.h) ends by this, thrown from finish.
-struct session_end {
-    int status;
-};
-bool in_memory = false;
-
 [[noreturn]] void finish(int status)
 {
     flush(out);
-    terminal::restore();
-    if (in_memory) {
-        throw session_end{ out.failed ? 2 : status };
+    platform::restore();
+    if (out.failed) {
+        platform::complain("cannot write standard output", out.error);
+        status = 2;
     }
-    std::_Exit(out.failed ? 2 : status);
+    platform::end(status);
 }
 
 void flush_or_finish()
@@ -59,10 +52,21 @@ void flush_or_finish()
 [[noreturn]] void end_of_input()
 {
     // Leave the shell's prompt a line of its own.
-    if (isatty(out.fd) != 0) {
+    if (kinds.output_terminal) {
         put_char(out, '\n');
     }
+    if (in.error != 0) {
+        flush(out);
+        platform::restore();
+        platform::complain("cannot read standard input", in.error);
+        platform::end(2);
+    }
     finish(0);
+}
+
+long read_terminal_line(char* buffer, std::size_t size)
+{
+    return platform::read_line(last_text, buffer, size);
 }
 
 void start()
@@ -71,12 +75,12 @@ void start()
         return;
     }
     started = true;
+    kinds = platform::open();
+    out.write = platform::write_output;
     in.before_wait = flush_or_finish;
-    if (isatty(in.fd) != 0) {
-        input_is_terminal = true;
-        in.line_source = true;
-        terminal::take(in.fd);
-    }
+    // A terminal hands over what was typed a line at a time.
+    in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
+    in.line_source = kinds.input_terminal;
 }
 
 const unsigned char* next_bytes()
@@ -84,30 +88,21 @@ const unsigned char* next_bytes()
     return reinterpret_cast<const unsigned char*>(in.buffer + in.pos);
 }
 
-bool key_complete()
-{
-    bool whole = true;
-    key_length(next_bytes(), pending(in), whole);
-    return whole;
-}
-
-// Reads one key from the terminal: what was typed ahead comes first, from the
-// buffer; otherwise key mode is on for just this read.
+// Reads one key from the terminal: what is left of a line already handed over
+// comes first; otherwise the terminal is asked for one key press.
 char terminal_key()
 {
     if (pending(in) == 0) {
         flush_or_finish();
-        terminal::begin_key_read();
-        // One byte at a time, so that keys typed after this one stay with the
-        // terminal, and the rest of a key only if it follows at once.
-        if (refill(in, 1)) {
-            while (!key_complete() && pending(in) < key_most && terminal::input_within(rest_of_key_ms)
-                && refill(in, 1)) { }
-        }
-        terminal::end_key_read();
-        if (pending(in) == 0 || next_bytes()[0] == terminal::end_of_file_char()) {
+        const long size = platform::read_key(last_key.bytes, key_most);
+        if (size <= 0) {
+            if (size < 0) {
+                in.error = errno != 0 ? errno : EIO;
+            }
             end_of_input();
         }
+        last_key.size = static_cast<std::size_t>(size);
+        return static_cast<char>(last_key.bytes[0]);
     }
     bool whole = true;
     std::size_t size = key_length(next_bytes(), pending(in), whole);
@@ -124,7 +119,7 @@ char terminal_key()
 
 void put_character(char c)
 {
-    if (input_is_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
+    if (kinds.input_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
         if (printable(last_key.bytes, last_key.size)) {
             put(out, std::string_view(reinterpret_cast<const char*>(last_key.bytes), last_key.size));
         }
@@ -139,11 +134,14 @@ namespace detail {
 
 void print(std::string_view text, std::size_t first, const argument* args)
 {
+    start();
+    last_text = text;
     for (std::size_t at = first;; at = text.find('%')) {
-        put(out, text.substr(0, at));
         if (at >= text.size()) {
+            put(out, text);
             return;
         }
+        put(out, std::string_view(text.data(), at));
         // The format was checked at compile time: "%.2f" or "%c".
         if (text[at + 1] == 'c') {
             put_character(args->character);
@@ -160,9 +158,13 @@ void print(std::string_view text, std::size_t first, const argument* args)
 
 void printf_word(format<double> fmt, std::string_view text)
 {
-    put(out, fmt.text.substr(0, fmt.first));
+    start();
+    last_text = fmt.text;
+    std::string_view rest = fmt.text;
+    rest.remove_prefix(fmt.first + 4); // after the "%.2f"
+    put(out, std::string_view(fmt.text.data(), fmt.first));
     put(out, text);
-    put(out, fmt.text.substr(fmt.first + 4));
+    put(out, rest);
 }
 
 int scanf(scan_format /*fmt*/, float* value)
@@ -188,7 +190,7 @@ void fflush(input_stream_tag /*stream*/)
 char getch()
 {
     start();
-    if (input_is_terminal) {
+    if (kinds.input_terminal) {
         return terminal_key();
     }
     const int c = read_byte(in);
@@ -200,62 +202,26 @@ char getch()
 
 void exit(int status)
 {
+    start();
     finish(status);
 }
 
-namespace testing {
-
-namespace {
-
-struct memory_streams {
-    std::string_view input;
-    std::size_t chunk = 0;
-    std::string* output = nullptr;
-};
-memory_streams memory;
-
-long read_memory(int /*fd*/, char* buffer, std::size_t size)
+void restart()
 {
-    const std::size_t n = std::min({ size, memory.chunk, memory.input.size() });
-    std::memcpy(buffer, memory.input.data(), n);
-    memory.input.remove_prefix(n);
-    return static_cast<long>(n);
-}
-
-long write_memory(int /*fd*/, const char* data, std::size_t size)
-{
-    memory.output->append(data, size);
-    return static_cast<long>(size);
-}
-
-} // namespace
-
-int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk)
-{
-    memory = memory_streams{ input, chunk == 0 ? 1 : chunk, &output };
+    in.read = nullptr;
+    in.before_wait = nullptr;
+    in.line_source = false;
     in.pos = in.len = 0;
     in.at_end = in.line_taken_in = false;
-    in.read = read_memory;
-    // No descriptor, so no terminal: keys are single bytes, as from a pipe.
-    in.fd = out.fd = -1;
+    in.error = 0;
+    out.write = nullptr;
     out.len = 0;
     out.failed = false;
-    out.write = write_memory;
-    started = true;
-    in.before_wait = flush_or_finish;
-    input_is_terminal = false;
+    out.error = 0;
+    started = false;
+    kinds = {};
+    last_text = {};
     last_key = key{};
-    in_memory = true;
-    int status = -1;
-    try {
-        body();
-    } catch (const session_end& end) {
-        status = end.status;
-    }
-    in_memory = false;
-    return status;
 }
-
-} // namespace testing
 
 } // namespace console

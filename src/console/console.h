@@ -13,6 +13,11 @@ namespace console {
 
 namespace detail {
 
+// Called only where a format is wrong. It is not constexpr, so calling it
+// where a format is checked stops the compilation with its name.
+void format_does_not_match_its_arguments();
+void a_number_is_read_with_percent_f();
+
 // One argument of a write: a value for "%.2f" or a character for "%c".
 struct argument {
     double value;
@@ -94,7 +99,7 @@ struct format {
         , first(std::string_view(literal, N - 1).find('%'))
     {
         if (!detail::valid_format<Args...>(text)) {
-            throw "format does not match its arguments"; // stops the compilation
+            detail::format_does_not_match_its_arguments();
         }
         if (first == std::string_view::npos) {
             first = text.size();
@@ -108,7 +113,7 @@ struct scan_format {
     consteval scan_format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
     {
         if (std::string_view(literal, N - 1) != "%f") {
-            throw "a number is read with \"%f\"";
+            detail::a_number_is_read_with_percent_f();
         }
     }
 };
@@ -142,7 +147,7 @@ void printf_word(format<double> fmt, std::string_view text);
 // the input holds something else there (nothing is consumed then, and `value`
 // keeps what it had). If the input ends before anything but white space, the
 // program ends as at the end of input in getch. On a terminal the user types
-// in its own line mode: echoed, with Backspace.
+// a line, echoed and with editing, and Enter hands it over.
 int scanf(scan_format fmt, float* value);
 
 // Drops the rest of the line the last number read stopped in, through its
@@ -154,13 +159,15 @@ void fflush(input_stream_tag stream);
 // one byte; on a terminal a key that sends several bytes (an arrow, a UTF-8
 // letter) is read whole and its first byte returned. At the end of input, or
 // Ctrl-D at a terminal, the program ends with status 0: first, if the output
-// is a terminal, the current line is ended.
+// is a terminal, the current line is ended. If the input fails instead, the
+// program says so on standard error and ends with status 2.
 char getch();
 
 // Writes out pending output, puts the terminal back as it was found, and ends
 // the process with `status`. Whenever the output cannot be written (a closed
-// pipe, a full disk), the program ends with status 2 instead, at the latest
-// when it is next about to wait: no later text could reach anyone.
+// pipe, a full disk), the program says so on standard error and ends with
+// status 2 instead, at the latest when it is next about to wait: no later
+// text could reach anyone.
 [[noreturn]] void exit(int status);
 
 } // namespace console

@@ -3,19 +3,28 @@
 #include "console/input.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <unistd.h>
 
 namespace console {
 
 namespace {
 
-long system_read(int fd, char* buffer, std::size_t size)
+// A float result rounded to single precision, as it must be. Where float
+// arithmetic is carried out in a wider format (x87), the value may otherwise
+// stay wider in a register; a store to memory rounds it.
+float single(float value)
 {
-    return ::read(fd, buffer, size);
+#if FLT_EVAL_METHOD == 0
+    return value;
+#else
+    volatile float stored = value;
+    return stored;
+#endif
 }
 
 bool is_space(int c)
@@ -52,8 +61,8 @@ struct decimal {
     // A float is decided by at most about 112 significant digits; whatever
     // follows can only break a tie, which the sticky digit records.
     static constexpr std::size_t kept = 256;
-    // Room after the digits for the sticky digit and an exponent; left
-    // uninitialised, as only what was written is ever read.
+    // Room after the digits for the sticky digit, an exponent and the
+    // terminating zero; left uninitialised, as only what was written is read.
     char digits[kept + 24];
     std::size_t count = 0;
     bool sticky = false;
@@ -108,23 +117,37 @@ float to_float(decimal& d, std::int64_t exponent)
             whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
         }
         const auto exact = static_cast<float>(whole);
-        return scale >= 0 ? exact * powers[scale] : exact / powers[-scale];
+        return single(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]);
     }
+    // Otherwise the C library's conversion, correctly rounded wherever the
+    // program runs, of "digits e exponent": no decimal point, so no locale.
     if (d.sticky) {
         d.digits[n++] = '1';
     }
-    d.digits[n] = 'e';
-    const auto end = std::to_chars(d.digits + n + 1, d.digits + sizeof d.digits, e - static_cast<std::int64_t>(n)).ptr;
-    float value = 0;
-    if (std::from_chars(d.digits, end, value).ec == std::errc::result_out_of_range) {
-        return e > 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+    std::int64_t power = e - static_cast<std::int64_t>(n);
+    char* p = d.digits + n;
+    *p++ = 'e';
+    if (power < 0) {
+        *p++ = '-';
+        power = -power;
     }
-    return value;
+    char reversed[8];
+    std::size_t length = 0;
+    do {
+        reversed[length++] = static_cast<char>('0' + power % 10);
+        power /= 10;
+    } while (power != 0);
+    while (length > 0) {
+        *p++ = reversed[--length];
+    }
+    *p = '\0';
+    // Out of range, strtof gives an infinity or a zero, as wanted.
+    return std::strtof(d.digits, nullptr);
 }
 
 } // namespace
 
-bool refill(input_stream& in, std::size_t limit)
+bool refill(input_stream& in)
 {
     if (in.at_end) {
         return false;
@@ -137,16 +160,12 @@ bool refill(input_stream& in, std::size_t limit)
         in.pos = 0;
         in.len = left;
     }
-    std::size_t room = sizeof in.buffer - in.len;
-    if (room > limit) {
-        room = limit;
-    }
+    const std::size_t room = sizeof in.buffer - in.len;
     if (in.before_wait != nullptr) {
         in.before_wait();
     }
-    const read_function read = in.read != nullptr ? in.read : system_read;
     for (;;) {
-        const long got = read(in.fd, in.buffer + in.len, room);
+        const long got = in.read(in.buffer + in.len, room);
         if (got > 0) {
             in.len += static_cast<std::size_t>(got);
             return true;
@@ -154,8 +173,11 @@ bool refill(input_stream& in, std::size_t limit)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        // End of input, or a source that failed (a terminal that went away):
-        // either way nothing more will come.
+        // End of input, or a source that failed: either way nothing more
+        // will come, but a failure is no end the user asked for.
+        if (got < 0) {
+            in.error = errno != 0 ? errno : EIO;
+        }
         in.at_end = true;
         return false;
     }

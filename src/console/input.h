@@ -9,7 +9,7 @@ namespace console {
 
 // Reads up to `size` bytes into `buffer` like read(2): the count, 0 at the end
 // of input, -1 with errno set on failure (EINTR is retried by the caller).
-using read_function = long (*)(int fd, char* buffer, std::size_t size);
+using read_function = long (*)(char* buffer, std::size_t size);
 
 struct input_stream {
     static constexpr std::size_t capacity = 64 * 1024;
@@ -18,8 +18,7 @@ struct input_stream {
     // than one full read.
     static constexpr std::size_t carry = 16;
 
-    int fd = 0;
-    read_function read = nullptr; // nullptr: read(2) on fd
+    read_function read = nullptr; // the source; must be set before the first read
     void (*before_wait)() = nullptr; // called before a read that may block
     // A terminal in line mode hands over whole lines: discarding drops what it
     // handed over and never waits for more.
@@ -27,7 +26,8 @@ struct input_stream {
 
     std::size_t pos = 0;
     std::size_t len = 0;
-    bool at_end = false; // the source said end of input (or failed)
+    bool at_end = false; // the source said end of input, or failed
+    int error = 0; // why the source failed (an errno value); 0 if it only ended
     bool line_taken_in = false; // a number read stopped in a line not yet ended
     char buffer[capacity + carry] = {};
 };
@@ -61,8 +61,8 @@ inline std::size_t pending(const input_stream& in)
 // only what is buffered.
 void discard_line(input_stream& in);
 
-// Reads more input after what is buffered, at most `limit` bytes; false at the
-// end of input. Used by the terminal's key reads to take one key at a time.
-bool refill(input_stream& in, std::size_t limit = input_stream::capacity);
+// Reads more input after what is buffered; false at the end of input or when
+// the source failed (then `error` says why).
+bool refill(input_stream& in);
 
 } // namespace console

@@ -2,35 +2,26 @@
 #include "console/output.h"
 
 #include <cerrno>
-#include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace console {
 
-namespace {
-
-long system_write(int fd, const char* data, std::size_t size)
-{
-    return ::write(fd, data, size);
-}
-
-} // namespace
-
 bool flush(output_buffer& out)
 {
-    const write_function write = out.write != nullptr ? out.write : system_write;
     std::size_t done = 0;
     while (done < out.len && !out.failed) {
-        const long wrote = write(out.fd, out.buffer + done, out.len - done);
+        const long wrote = out.write(out.buffer + done, out.len - done);
         if (wrote > 0) {
             done += static_cast<std::size_t>(wrote);
         } else if (wrote < 0 && errno == EINTR) {
             continue;
         } else {
             out.failed = true;
+            out.error = wrote < 0 && errno != 0 ? errno : EIO;
         }
     }
     out.len = 0;
@@ -60,36 +51,76 @@ void put_char(output_buffer& out, char c)
 
 namespace {
 
-// Writes |value| with two decimals if it is a float below 2^63 / 100, exactly
-// as printf would: the float's exact binary value times 100, rounded to the
-// nearest whole number with ties to even, in integer arithmetic. False for any
-// other value.
-bool put_float_fixed2(output_buffer& out, double value)
+// Digits of a whole number written backwards from `end`; returns where they start.
+char* put_digits_before(char* end, std::uint64_t whole)
 {
-    // The range comes first: narrowing a double beyond the float range (or a
-    // NaN, which fails the comparison) to float is not defined.
-    if (!(std::fabs(value) < 9.2e16)) {
-        return false;
+    do {
+        *--end = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    return end;
+}
+
+// The digits of mantissa x 2^exponent, a whole number below 2^128, written
+// backwards from `end`: held in 32-bit limbs and divided by 10^9 in turn.
+char* put_large_before(char* end, std::uint32_t mantissa, int exponent)
+{
+    constexpr int limbs = 5;
+    std::uint32_t limb[limbs] = {};
+    const int word = exponent / 32;
+    const int bit = exponent % 32;
+    const std::uint64_t shifted = std::uint64_t{ mantissa } << bit;
+    limb[word] = static_cast<std::uint32_t>(shifted);
+    limb[word + 1] = static_cast<std::uint32_t>(shifted >> 32);
+    int top = word + 1;
+    for (;;) {
+        while (top > 0 && limb[top] == 0) {
+            --top;
+        }
+        std::uint64_t rest = 0;
+        for (int i = top; i >= 0; --i) {
+            const std::uint64_t part = (rest << 32) | limb[i];
+            limb[i] = static_cast<std::uint32_t>(part / 1000000000U);
+            rest = part % 1000000000U;
+        }
+        if (top == 0 && limb[0] == 0) {
+            return put_digits_before(end, rest);
+        }
+        for (int i = 0; i < 9; ++i) { // a full group of nine digits, zeros included
+            *--end = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
     }
-    const auto single = static_cast<float>(value);
-    if (static_cast<double>(single) != value) {
-        return false;
-    }
+}
+
+// Writes |value| of a finite float with two decimals exactly as printf would:
+// its exact binary value times 100, rounded to the nearest whole number with
+// ties to even, in integer arithmetic.
+void put_float_fixed2(output_buffer& out, float single)
+{
     std::uint32_t bits = 0;
     std::memcpy(&bits, &single, sizeof bits);
     const std::uint32_t biased = (bits >> 23) & 0xFFU;
-    std::uint64_t mantissa = bits & 0x7FFFFFU;
+    std::uint32_t mantissa = bits & 0x7FFFFFU;
     int exponent = -149; // |value| = mantissa x 2^exponent
     if (biased != 0) {
         mantissa |= 0x800000U;
         exponent = static_cast<int>(biased) - 150;
     }
-    std::uint64_t hundredths = 0;
+    // The largest float has 39 digits: room for them, a sign and ".00".
+    char text[48];
+    char* const end = text + sizeof text;
+    char* p = end;
     if (exponent >= 0) {
-        hundredths = (mantissa * 100) << exponent;
+        *--p = '0';
+        *--p = '0';
+        *--p = '.';
+        p = exponent < 40 ? put_digits_before(p, std::uint64_t{ mantissa } << exponent)
+                          : put_large_before(p, mantissa, exponent);
     } else {
-        const std::uint64_t scaled = mantissa * 100; // below 2^31
+        const std::uint64_t scaled = std::uint64_t{ mantissa } * 100; // below 2^31
         const int shift = -exponent;
+        std::uint64_t hundredths = 0;
         if (shift < 40) {
             hundredths = scaled >> shift;
             const std::uint64_t rest = scaled & ((std::uint64_t{ 1 } << shift) - 1);
@@ -98,43 +129,47 @@ bool put_float_fixed2(output_buffer& out, double value)
                 ++hundredths;
             }
         } // else below 2^-9: rounds to 0
+        *--p = static_cast<char>('0' + hundredths % 10);
+        *--p = static_cast<char>('0' + hundredths / 10 % 10);
+        *--p = '.';
+        p = put_digits_before(p, hundredths / 100);
     }
-    char text[32];
-    char* p = text + sizeof text;
-    *--p = static_cast<char>('0' + hundredths % 10);
-    *--p = static_cast<char>('0' + hundredths / 10 % 10);
-    *--p = '.';
-    std::uint64_t whole = hundredths / 100;
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
     if (std::signbit(single)) {
         *--p = '-';
     }
-    put(out, std::string_view(p, static_cast<std::size_t>(text + sizeof text - p)));
-    return true;
+    put(out, std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 } // namespace
 
 void put_fixed2(output_buffer& out, double value)
 {
-    // Every value the program reports is a float; anything else takes the
-    // general path below.
-    if (put_float_fixed2(out, value)) {
-        return;
-    }
-    // to_chars in fixed notation with precision 2 is defined to give printf's
-    // "%.2f"; only the NaN spelling differs, so write that one as printf does.
+    // The spellings of the C library the program was first written for, so
+    // that no platform's own show through.
     if (std::isnan(value)) {
         put(out, std::signbit(value) ? "-nan" : "nan");
         return;
     }
+    if (std::isinf(value)) {
+        put(out, value < 0 ? "-inf" : "inf");
+        return;
+    }
+    // Every value the program reports is a float. The range comes first:
+    // narrowing a double beyond the float range to float is not defined.
+    if (std::fabs(value) <= static_cast<double>(FLT_MAX)) {
+        const volatile float narrowed = static_cast<float>(value); // rounded, even where floats are wider
+        const float single = narrowed;
+        if (static_cast<double>(single) == value) {
+            put_float_fixed2(out, single);
+            return;
+        }
+    }
     // Room for the largest double: 309 digits, a sign, a point and two decimals.
     char text[320];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    put(out, std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
+    const int length = std::snprintf(text, sizeof text, "%.2f", value);
+    if (length > 0) {
+        put(out, std::string_view(text, static_cast<std::size_t>(length)));
+    }
 }
 
 } // namespace console

@@ -9,14 +9,14 @@ namespace console {
 
 // Writes up to `size` bytes like write(2): the count, or -1 with errno set
 // (EINTR is retried by the caller).
-using write_function = long (*)(int fd, const char* data, std::size_t size);
+using write_function = long (*)(const char* data, std::size_t size);
 
 struct output_buffer {
     static constexpr std::size_t capacity = 64 * 1024;
 
-    int fd = 1;
-    write_function write = nullptr; // nullptr: write(2) on fd
+    write_function write = nullptr; // the destination; must be set before the first write
     bool failed = false; // a write failed; the output is gone
+    int error = 0; // why it failed, an errno value
     std::size_t len = 0;
     char buffer[capacity] = {};
 };
@@ -25,7 +25,9 @@ void put(output_buffer& out, std::string_view text);
 void put_char(output_buffer& out, char c);
 
 // A value as printf's "%.2f" writes it: fixed point, two decimals, rounded to
-// nearest with ties to even on the exact binary value; "inf", "-inf", "nan".
+// nearest with ties to even on the exact binary value; "inf", "-inf", "nan",
+// "-nan". Every float is written by the program's own exact conversion, the
+// same on every platform; other doubles by the C library's.
 void put_fixed2(output_buffer& out, double value);
 
 // Writes out everything buffered. False if the output failed (now or before).

@@ -2,6 +2,7 @@
 // inside, one rounding at the end.
 #include "solving/formulas.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -9,14 +10,37 @@ namespace {
 // Percent scale, kept in single precision like every quantity.
 constexpr float percent = 100.0F;
 
+// `value` rounded to single precision, as a formula's result must be. Where
+// floating-point arithmetic is carried out in a wider format (x87), a value
+// converted to float may otherwise stay wider in a register; a store to
+// memory rounds it.
+template <typename T>
+float single(T value)
+{
+#if FLT_EVAL_METHOD == 0
+    return static_cast<float>(value);
+#else
+    volatile float stored = static_cast<float>(value);
+    return stored;
+#endif
+}
+
 double growth(float interest)
 {
     return 1.0 + static_cast<double>(interest) / static_cast<double>(percent);
 }
 
+// A whole number; an infinity is none (no power of a negative number to an
+// infinite exponent has a real value).
 bool whole(double value)
 {
-    return std::trunc(value) == value;
+    return std::isfinite(value) && std::trunc(value) == value;
+}
+
+// The exponent of the interest-rate formula: 1/years in single precision.
+float reciprocal_of(float years)
+{
+    return single(1.0F / years);
 }
 
 } // namespace
@@ -24,24 +48,24 @@ bool whole(double value)
 float tomorrow(float present, float interest, float years)
 {
     const double power = std::pow(growth(interest), static_cast<double>(years));
-    const auto answer = static_cast<float>(power * static_cast<double>(present));
+    const float answer = single(power * static_cast<double>(present));
     return answer;
 }
 
 float today(float future, float interest, float years)
 {
     const double power = std::pow(growth(interest), static_cast<double>(years));
-    const auto answer = static_cast<float>(static_cast<double>(future) / power);
+    const float answer = single(static_cast<double>(future) / power);
     return answer;
 }
 
 float percent_interest(float present, float future, float years)
 {
     // The exponent is 1/years as a single-precision value, not the exact one.
-    const float reciprocal = 1.0F / years;
+    const float reciprocal = reciprocal_of(years);
     const double ratio = static_cast<double>(future) / static_cast<double>(present);
     const double power = std::pow(ratio, static_cast<double>(reciprocal));
-    const auto result = static_cast<float>((power - 1.0) * static_cast<double>(percent));
+    const float result = single((power - 1.0) * static_cast<double>(percent));
     return result;
 }
 
@@ -49,7 +73,7 @@ float number(float present, float interest, float future)
 {
     const double ratio_log = std::log(static_cast<double>(future) / static_cast<double>(present));
     const double growth_log = std::log(growth(interest));
-    const auto answer = static_cast<float>(ratio_log / growth_log);
+    const float answer = single(ratio_log / growth_log);
     return answer;
 }
 
@@ -76,7 +100,7 @@ bool percent_interest_undefined(float present, float future, float years)
     }
     // A negative ratio has a real root only for an odd whole exponent; an even
     // one would pass off the root of its absolute value as the answer.
-    const auto reciprocal = static_cast<double>(1.0F / years);
+    const auto reciprocal = static_cast<double>(reciprocal_of(years));
     return !whole(reciprocal) || std::fmod(reciprocal, 2.0) == 0;
 }
 

@@ -1,5 +1,6 @@
-// A seam for tests and fuzzing: one whole session of the program run inside
-// the calling process, over input held in memory.
+// For tests and fuzzing: one whole session of the program run inside the
+// calling process, over input held in memory. Linked instead of the program's
+// own platform file; the program itself carries none of it.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,361 @@
+// The console on Windows: standard input and output as handles, read and
+// written in binary (no line-end translation: "\n" ends a line, as on every
+// platform), and the console window behind them. The console's input mode is
+// saved at the first use and put back on every way out that can be caught,
+// Ctrl-C and closing the window included; the program changes it only for
+// the length of one read. Relies on the Win32 console API.
+#include "console/platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <windows.h>
+
+namespace console::platform {
+
+namespace {
+
+HANDLE input = INVALID_HANDLE_VALUE;
+HANDLE output = INVALID_HANDLE_VALUE;
+bool input_console = false;
+bool output_console = false;
+bool taken = false;
+
+// Reached from the control handler, which runs on a thread of its own.
+DWORD saved_mode = 0; // the console's own input mode, as found at start
+volatile LONG mode_changed = 0;
+
+// A line read from the console in its line mode ends with "\r\n"; the next
+// read starts a new line.
+bool at_line_start = true;
+
+// The start of a UTF-8 character written to the console whose rest is still
+// to come in the next write.
+char carried[4] = {};
+std::size_t carried_size = 0;
+
+constexpr wchar_t end_of_file_key = 0x1A; // Ctrl-Z
+
+bool valid(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+// The errno value that says what a failed call's error means, so that the
+// program's messages read the same on every platform.
+int errno_of(DWORD error)
+{
+    switch (error) {
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: // the pipe is being closed
+        return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+long failed(DWORD error)
+{
+    errno = errno_of(error);
+    return -1;
+}
+
+void set_mode(DWORD mode)
+{
+    InterlockedExchange(&mode_changed, 1);
+    SetConsoleMode(input, mode);
+}
+
+void put_back_mode()
+{
+    if (InterlockedExchange(&mode_changed, 0) != 0) {
+        SetConsoleMode(input, saved_mode);
+    }
+}
+
+// Ctrl-C, Ctrl-Break, the window closing, the user logging off: the
+// console's mode goes back, then the system's own handling ends the process.
+BOOL WINAPI on_control(DWORD /*event*/)
+{
+    put_back_mode();
+    return FALSE;
+}
+
+// UTF-16 from the console to UTF-8; `size` is at least three bytes for each
+// of the `count` units.
+long to_utf8(const wchar_t* text, DWORD count, char* buffer, std::size_t size)
+{
+    if (count == 0) {
+        return 0;
+    }
+    const int bytes = WideCharToMultiByte(
+        CP_UTF8, 0, text, static_cast<int>(count), buffer, static_cast<int>(size), nullptr, nullptr);
+    return bytes > 0 ? bytes : failed(GetLastError());
+}
+
+// The length of the UTF-8 character that starts with `lead`.
+std::size_t utf8_length(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// How many bytes at the end of `data` begin a UTF-8 character that is not
+// complete yet.
+std::size_t incomplete_tail(const char* data, std::size_t size)
+{
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xC0U) != 0x80U) { // the lead byte, or a character of its own
+            return utf8_length(c) > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+// Writes UTF-8 text to the console as UTF-16, which shows every character
+// whatever the console's code page.
+bool write_console(const char* data, std::size_t size)
+{
+    wchar_t wide[4096];
+    while (size > 0) {
+        std::size_t piece = size < 4096 ? size : 4096;
+        if (piece < size) { // end the piece before a character that it would split
+            while (piece > 1 && (static_cast<unsigned char>(data[piece]) & 0xC0U) == 0x80U) {
+                --piece;
+            }
+        }
+        const int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(piece), wide, 4096);
+        DWORD written = 0;
+        if (count <= 0 || WriteConsoleW(output, wide, static_cast<DWORD>(count), &written, nullptr) == 0) {
+            return false;
+        }
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// The key of one console input event as UTF-8 bytes, or 0 for an event that
+// is no key press (a key let go, Shift alone, the mouse, a resize).
+std::size_t key_of(const INPUT_RECORD& record, wchar_t& high_surrogate, unsigned char* key, std::size_t most)
+{
+    if (record.EventType != KEY_EVENT) {
+        return 0;
+    }
+    const KEY_EVENT_RECORD& press = record.Event.KeyEvent;
+    const wchar_t c = press.uChar.UnicodeChar;
+    // A character typed as Alt and digits on the keypad comes when Alt is let go.
+    const bool composed = !press.bKeyDown && press.wVirtualKeyCode == VK_MENU && c != 0;
+    if (!press.bKeyDown && !composed) {
+        return 0;
+    }
+    if (c == 0) {
+        switch (press.wVirtualKeyCode) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            return 0; // a modifier or lock alone is no key
+        default:
+            key[0] = 0x1B; // an arrow, a function key: one key that shows nothing
+            return 1;
+        }
+    }
+    if (c >= 0xD800 && c < 0xDC00) { // the first half of a character beyond 16 bits
+        high_surrogate = c;
+        return 0;
+    }
+    wchar_t units[2] = { c, 0 };
+    DWORD count = 1;
+    if (c >= 0xDC00 && c < 0xE000 && high_surrogate != 0) {
+        units[0] = high_surrogate;
+        units[1] = c;
+        count = 2;
+    }
+    high_surrogate = 0;
+    char bytes[8];
+    const long size = to_utf8(units, count, bytes, sizeof bytes);
+    if (size <= 0 || static_cast<std::size_t>(size) > most) {
+        return 0;
+    }
+    std::memcpy(key, bytes, static_cast<std::size_t>(size));
+    return static_cast<std::size_t>(size);
+}
+
+} // namespace
+
+streams open()
+{
+    input = GetStdHandle(STD_INPUT_HANDLE);
+    output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    input_console = valid(input) && GetConsoleMode(input, &mode) != 0;
+    if (input_console && !taken) {
+        taken = true;
+        saved_mode = mode;
+        SetConsoleCtrlHandler(on_control, TRUE);
+    }
+    output_console = valid(output) && GetConsoleMode(output, &mode) != 0;
+    return { input_console, output_console };
+}
+
+long read_input(char* buffer, std::size_t size)
+{
+    if (!valid(input)) {
+        return failed(ERROR_INVALID_HANDLE);
+    }
+    DWORD got = 0;
+    const DWORD most = size < 0x40000000U ? static_cast<DWORD>(size) : 0x40000000U;
+    if (ReadFile(input, buffer, most, &got, nullptr) == 0) {
+        const DWORD error = GetLastError();
+        // The writing end of a pipe closed: that is its end, not a failure.
+        return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : failed(error);
+    }
+    return static_cast<long>(got);
+}
+
+long read_line(std::string_view /*prompt*/, char* buffer, std::size_t size)
+{
+    // The console's own line mode: echoed, edited with the arrow keys, with
+    // its own history, and handed over at Enter.
+    set_mode((saved_mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT)
+        & ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT));
+    wchar_t wide[4096];
+    std::size_t units = size / 3;
+    if (units > sizeof wide / sizeof wide[0]) {
+        units = sizeof wide / sizeof wide[0];
+    }
+    long result = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (ReadConsoleW(input, wide, static_cast<DWORD>(units), &got, nullptr) == 0) {
+            result = failed(GetLastError());
+            break;
+        }
+        if (got == 0) {
+            // Ctrl-C cuts the read short; the control handler ends the
+            // process meanwhile. Anything else: wait for the line again.
+            continue;
+        }
+        if (at_line_start && wide[0] == end_of_file_key) {
+            result = 0; // Ctrl-Z, then Enter: the end of input
+            break;
+        }
+        at_line_start = wide[got - 1] == L'\n';
+        result = to_utf8(wide, got, buffer, size);
+        break;
+    }
+    put_back_mode();
+    return result;
+}
+
+long write_output(const char* data, std::size_t size)
+{
+    if (!valid(output)) {
+        return failed(ERROR_INVALID_HANDLE);
+    }
+    if (output_console) {
+        // Characters are written whole: one that a full buffer cut in two
+        // waits for its rest.
+        std::size_t used = 0;
+        if (carried_size > 0) {
+            const std::size_t wanted = utf8_length(static_cast<unsigned char>(carried[0]));
+            while (carried_size < wanted && used < size) {
+                carried[carried_size++] = data[used++];
+            }
+            if (carried_size < wanted) {
+                return static_cast<long>(size);
+            }
+            carried_size = 0;
+            if (!write_console(carried, wanted)) {
+                return failed(GetLastError());
+            }
+        }
+        const std::size_t tail = incomplete_tail(data + used, size - used);
+        if (!write_console(data + used, size - used - tail)) {
+            return failed(GetLastError());
+        }
+        std::memcpy(carried, data + size - tail, tail);
+        carried_size = tail;
+        return static_cast<long>(size);
+    }
+    DWORD written = 0;
+    const DWORD most = size < 0x40000000U ? static_cast<DWORD>(size) : 0x40000000U;
+    if (WriteFile(output, data, most, &written, nullptr) == 0) {
+        return failed(GetLastError());
+    }
+    return static_cast<long>(written);
+}
+
+long read_key(unsigned char* key, std::size_t most)
+{
+    // Every event as it comes: no line editing, no echo, and no escape
+    // sequences for the arrows; Ctrl-C still ends the program.
+    set_mode((saved_mode | ENABLE_PROCESSED_INPUT)
+        & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT
+            | ENABLE_WINDOW_INPUT));
+    wchar_t high_surrogate = 0;
+    long result = 0;
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD got = 0;
+        if (ReadConsoleInputW(input, &record, 1, &got) == 0) {
+            result = failed(GetLastError());
+            break;
+        }
+        if (got == 0) {
+            continue;
+        }
+        const std::size_t size = key_of(record, high_surrogate, key, most);
+        if (size > 0) {
+            result = key[0] == end_of_file_key && size == 1 ? 0 : static_cast<long>(size);
+            break;
+        }
+    }
+    put_back_mode();
+    return result;
+}
+
+void complain(const char* what, int error)
+{
+    const char* parts[] = { "compound: ", what, ": ", std::strerror(error) };
+    char line[256];
+    std::size_t length = 0;
+    for (const char* part : parts) {
+        std::size_t n = std::strlen(part);
+        if (n > sizeof line - 1 - length) {
+            n = sizeof line - 1 - length;
+        }
+        std::memcpy(line + length, part, n);
+        length += n;
+    }
+    line[length++] = '\n';
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (valid(errors)) {
+        WriteFile(errors, line, static_cast<DWORD>(length), &written, nullptr);
+    }
+}
+
+void restore()
+{
+    put_back_mode();
+}
+
+void end(int status)
+{
+    std::_Exit(status);
+}
+
+} // namespace console::platform
