@@ -1,5 +1,6 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
-.PHONY: run build test bench fuzz install uninstall package clean
+.PHONY: run build test bench fuzz install uninstall package clean \
+  windows windows-package test-windows test-libcxx test-x87
 
 build:
 	cmake --preset release
@@ -51,3 +52,39 @@ fuzz:
 	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build/fuzz/$$target- build/fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
+
+# Other platforms and C++ libraries, each in a build folder of its own, each
+# checked against this machine's own program.
+
+# build/windows/src/compound.exe, cross-built with mingw-w64: one file that
+# needs no DLL beside it.
+windows:
+	cmake --preset windows
+	cmake --build --preset windows
+
+# build/windows/compound-<version>-windows-x86_64.zip: the program, the
+# README, the manual page as text, the licence.
+windows-package: windows
+	cmake --build --preset windows --target windows_package
+
+# The .exe under wine: the pipe sessions, random sessions against the Linux
+# program byte for byte, and the keys in wine's console (in tmux).
+WINE_SESSIONS ?= 60
+test-windows: build windows
+	wineserver -p 2>/dev/null || true
+	python3 tests/pipe_sessions.py wine build/windows/src/compound.exe
+	python3 tests/same_transcripts.py --sessions $(WINE_SESSIONS) build/release/src/compound -- wine build/windows/src/compound.exe
+	python3 tests/windows_console.py wine build/windows/src/compound.exe
+
+# Every test, built with clang and libc++ (the C++ library of macOS and the BSDs).
+test-libcxx:
+	cmake --preset libcxx
+	cmake --build --preset libcxx
+	ctest --preset libcxx
+
+# x87 floating point, as 32-bit x86 compilers use by default: the same bytes.
+test-x87: build
+	cmake --preset x87
+	cmake --build --preset x87
+	python3 tests/pipe_sessions.py build/x87/src/compound
+	python3 tests/same_transcripts.py build/release/src/compound -- build/x87/src/compound

@@ -81,10 +81,15 @@ void put_back_mode()
 }
 
 // Ctrl-C, Ctrl-Break, the window closing, the user logging off: the
-// console's mode goes back, then the system's own handling ends the process.
-BOOL WINAPI on_control(DWORD /*event*/)
+// console's mode goes back, then the process ends. Ctrl-C and Ctrl-Break end
+// it here, with the status the system's own handling gives them, so that it
+// is the same whatever handlers the console host runs after this one.
+BOOL WINAPI on_control(DWORD event)
 {
     put_back_mode();
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    }
     return FALSE;
 }
 
