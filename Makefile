@@ -20,18 +20,15 @@ clean:
 	rm -rf build
 
 # Installs bin/compound, share/man/man1/compound.1 and share/doc/compound/
-# under PREFIX, staged under DESTDIR if set.
+# under PREFIX, staged under DESTDIR if set, and records what it put there.
+# make uninstall with the same DESTDIR and PREFIX removes those files, if
+# unchanged since, and the folders made for them, if then empty.
 PREFIX ?= /usr/local
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	@cp build/release/install_manifest.txt build/release/installed-files.txt
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=install -P cmake/install_record.cmake
 
-# Removes what the last make install put in place. (A list of its own: making
-# the package rewrites CMake's list with the package's paths.)
 uninstall:
-	@test -f build/release/installed-files.txt || { echo "nothing installed from this build"; exit 1; }
-	xargs -d '\n' rm -fv < build/release/installed-files.txt
-	@rm build/release/installed-files.txt
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=uninstall -P cmake/install_record.cmake
 
 # A Debian package: build/release/compound_<version>_<arch>.deb
 package: build
