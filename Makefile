@@ -34,9 +34,15 @@ uninstall:
 package: build
 	cd build/release && cpack -G DEB
 
-# Figures for scripted use: speed, instructions, system calls, peak memory.
+# Figures for scripted use: speed, instructions, system calls, peak memory;
+# beside the same program built without hardening (build/plain), and a lean
+# C program that does what it does on an empty input (bench/baseline.c).
 bench: build
-	python3 bench/bench.py build/release/src/compound
+	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
+	@cmake --build build/plain > /dev/null
+	@mkdir -p build/bench && $(CC) -O2 -o build/bench/baseline bench/baseline.c
+	python3 bench/bench.py build/release/src/compound --plain build/plain/src/compound --baseline build/bench/baseline
 
 # libFuzzer over the input model and the whole dialog, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).
