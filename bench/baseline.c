@@ -15,7 +15,6 @@ int main(void)
     if (write(1, menu, sizeof menu - 1) != (ssize_t)(sizeof menu - 1)) {
         return 2;
     }
-    while (read(0, buffer, sizeof buffer) > 0) {
-    }
+    while (read(0, buffer, sizeof buffer) > 0) { }
     return 0;
 }
