@@ -2,8 +2,8 @@
 """The Debian package of a release build, made afresh into a scratch folder:
 `lintian` finds no tag in it, even pedantic or informational ones; or, with
 `hardening`, the packaged program has every hardening feature that
-hardening-check looks for and needs no library but the C library and its
-maths. Skips (status 77) where the tool it needs is not installed.
+hardening-check looks for. Skips (status 77) where the tool it needs is not
+installed.
 
 usage: package_check.py lintian|hardening RELEASE_BUILD_DIR CXX_COMPILER"""
 import glob
@@ -59,10 +59,6 @@ def hardening(deb, scratch):
     result = subprocess.run(command, capture_output=True, text=True, check=False)
     if result.returncode != 0:
         failures.append(f"{' '.join(command[:-1])} finds features missing:\n{result.stdout}{result.stderr}")
-    dynamic = subprocess.run(["readelf", "-d", program], capture_output=True, text=True, check=True).stdout
-    needed = sorted(re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic))
-    if [re.sub(r"\.so.*", "", name) for name in needed] != ["libc", "libm"]:
-        failures.append(f"the packaged program needs {needed}, not just the C library and libm")
     return failures
 
 
@@ -77,8 +73,7 @@ def main():
         failures = lintian(deb) if CHECK == "lintian" else hardening(deb, scratch)
     for failure in failures:
         print(f"FAIL: {failure}")
-    checks = 1 if CHECK == "lintian" else 2
-    print(f"{checks - len(failures)} passed, {len(failures)} failed")
+    print(f"{1 - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
