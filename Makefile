@@ -20,26 +20,29 @@ clean:
 	rm -rf build
 
 # Installs bin/compound, share/man/man1/compound.1 and share/doc/compound/
-# under PREFIX, staged under DESTDIR if set.
+# under PREFIX, staged under DESTDIR if set, and records what it put there.
+# make uninstall with the same DESTDIR and PREFIX removes those files, if
+# unchanged since, and the folders made for them, if then empty.
 PREFIX ?= /usr/local
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
-	@cp build/release/install_manifest.txt build/release/installed-files.txt
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=install -P cmake/install_record.cmake
 
-# Removes what the last make install put in place. (A list of its own: making
-# the package rewrites CMake's list with the package's paths.)
 uninstall:
-	@test -f build/release/installed-files.txt || { echo "nothing installed from this build"; exit 1; }
-	xargs -d '\n' rm -fv < build/release/installed-files.txt
-	@rm build/release/installed-files.txt
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=uninstall -P cmake/install_record.cmake
 
 # A Debian package: build/release/compound_<version>_<arch>.deb
 package: build
 	cd build/release && cpack -G DEB
 
-# Figures for scripted use: speed, instructions, system calls, peak memory.
+# Figures for scripted use: speed, instructions, system calls, peak memory;
+# beside the same program built without hardening (build/plain), and a lean
+# C program that does what it does on an empty input (bench/baseline.c).
 bench: build
-	python3 bench/bench.py build/release/src/compound
+	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
+	@cmake --build build/plain > /dev/null
+	@mkdir -p build/bench && $(CC) -O2 -o build/bench/baseline bench/baseline.c
+	python3 bench/bench.py build/release/src/compound --plain build/plain/src/compound --baseline build/bench/baseline
 
 # libFuzzer over the input model and the whole dialog, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).

@@ -2,7 +2,13 @@
 """Figures for compound scripted through a pipe: speed, instructions, system
 calls and peak memory on a batch of 100,000 calculations, and peak memory on
 five inputs built to make a careless reader grow. Prints figures and never
-fails on a slow machine; it fails only if the program gives a wrong answer."""
+fails on a slow machine; it fails only if the program gives a wrong answer.
+
+usage: bench.py PROGRAM [--plain PLAIN] [--baseline BASELINE]
+PLAIN, the same program built without hardening, shows what the hardening
+costs; BASELINE, a lean C program that writes the menu and reads its input
+to the end, shows what starting and ending costs beyond the least it can."""
+import argparse
 import os
 import re
 import shutil
@@ -13,7 +19,12 @@ import tempfile
 import threading
 import time
 
-PROGRAM = os.path.abspath(sys.argv[1])
+ARGUMENTS = argparse.ArgumentParser()
+ARGUMENTS.add_argument("program")
+ARGUMENTS.add_argument("--plain")
+ARGUMENTS.add_argument("--baseline")
+ARGS = ARGUMENTS.parse_args()
+PROGRAM = os.path.abspath(ARGS.program)
 CALCULATIONS = 100_000
 HUGE = 200_000_000  # bytes of each large input
 KINDS = "fpin"
@@ -31,11 +42,11 @@ def batch(calculations):
     return "".join(parts).encode()
 
 
-def run(path, stdout=subprocess.DEVNULL):
-    """Runs the program on a file; returns (seconds, status)."""
+def run(path, stdout=subprocess.DEVNULL, program=PROGRAM):
+    """Runs `program` on a file; returns (seconds, status)."""
     with open(path, "rb") as stdin:
         start = time.perf_counter()
-        process = subprocess.Popen([PROGRAM], stdin=stdin, stdout=stdout)
+        process = subprocess.Popen([program], stdin=stdin, stdout=stdout)
         drain = None
         if stdout == subprocess.PIPE:
             drain = threading.Thread(target=lambda: shutil.copyfileobj(process.stdout, open(os.devnull, "wb"), 1 << 20))
@@ -48,11 +59,12 @@ def run(path, stdout=subprocess.DEVNULL):
         return seconds, status
 
 
-def instructions(path):
-    """Instructions executed from start to end, counted by callgrind."""
+def instructions(path, program=PROGRAM):
+    """Instructions `program` executes from start to end on the input in
+    `path`, counted by callgrind."""
     with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stdin:
         result = subprocess.run(
-            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out", PROGRAM],
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out", program],
             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
         found = re.search(rb"Collected : (\d+)", result.stderr)
         return int(found.group(1)) if found else None
@@ -123,16 +135,25 @@ def main():
         print(f"compound: {PROGRAM}")
         print(f"batch: {CALCULATIONS:,} calculations, {size:,} bytes of input\n")
 
-        for label, stdout in (("output to /dev/null", subprocess.DEVNULL), ("output into a pipe", subprocess.PIPE)):
-            times = []
+        # The program without hardening runs in turn with the hardened one,
+        # so that both see the same load on the machine.
+        speeds = [("output to /dev/null", subprocess.DEVNULL, [PROGRAM]),
+                  ("output into a pipe", subprocess.PIPE, [PROGRAM])]
+        if ARGS.plain:
+            speeds[0] = (speeds[0][0], subprocess.DEVNULL, [PROGRAM, ARGS.plain])
+        for label, stdout, programs in speeds:
+            times = {program: [] for program in programs}
             for _ in range(7):
-                seconds, status = run(batch_path, stdout)
-                if status != 0:
-                    sys.exit(f"the batch ended with status {status}, not 0")
-                times.append(seconds)
-            median = statistics.median(times)
-            print(f"speed, {label}: {CALCULATIONS / median:,.0f} calculations/s "
-                  f"(median of {len(times)} runs, {median * 1000:.1f} ms a run)")
+                for program in programs:
+                    seconds, status = run(batch_path, stdout, program)
+                    if status != 0:
+                        sys.exit(f"the batch ended with status {status}, not 0")
+                    times[program].append(seconds)
+            for program in programs:
+                median = statistics.median(times[program])
+                without = ", without hardening" if program != PROGRAM else ""
+                print(f"speed, {label}{without}: {CALCULATIONS / median:,.0f} calculations/s "
+                      f"(median of {len(times[program])} runs, {median * 1000:.1f} ms a run)")
 
         if shutil.which("valgrind"):
             total = instructions(batch_path)
@@ -142,6 +163,21 @@ def main():
                       f" (target at most 6,000; {total:,} for the whole batch)")
                 print(f"instructions from start to the end of an empty input: {start:,}"
                       f" (target at most 2,500,000)")
+            if ARGS.plain and total and start:
+                plain_total = instructions(batch_path, ARGS.plain)
+                plain_start = instructions(empty_path, ARGS.plain)
+                hardened = (total - start) / CALCULATIONS
+                plain = (plain_total - plain_start) / CALCULATIONS
+                print(f"hardening: {hardened:,.1f} instructions per calculation hardened, {plain:,.1f}"
+                      f" without ({hardened - plain:+,.1f}, {100 * (hardened / plain - 1):+.2f} %);"
+                      f" start to end {start:,} hardened, {plain_start:,} without")
+            if ARGS.baseline and start:
+                lean = instructions(empty_path, ARGS.baseline)
+                line = (f"start to the end of an empty input beside a lean C program: {start:,} against"
+                        f" {lean:,}, {start / lean:.3f} times (target at most 1.25)")
+                if ARGS.plain:
+                    line += f"; without hardening {plain_start / lean:.3f} times"
+                print(line)
             with open(empty_path, "rb") as stdin:
                 memcheck = subprocess.run(["valgrind", PROGRAM], stdin=stdin, stdout=subprocess.DEVNULL,
                                           stderr=subprocess.PIPE, check=False)

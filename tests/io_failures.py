@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""A read or write that fails ends the program with status 2 and one line on
+stderr that says which and why; nothing else is written on stderr.
+
+usage: io_failures.py PROGRAM"""
+import errno
+import os
+import subprocess
+import sys
+
+PROGRAM = sys.argv[1]
+MENU = (b"Please select one of the following functions to solve for.\n\n\n"
+        b"Press (F) for Future value.\n\nPress (P) for Present value.\n\n"
+        b"Press (I) for Percent interest.\n\nPress (N) for Number of years.\n\n")
+READ = "compound: cannot read standard input: "
+WRITE = "compound: cannot write standard output: "
+
+
+def closed_input():
+    return {"stdin": None, "preexec_fn": lambda: os.close(0)}
+
+
+def directory_input():
+    return {"stdin": os.open("/", os.O_RDONLY)}
+
+
+def full_output():
+    return {"stdin": subprocess.DEVNULL, "stdout": os.open("/dev/full", os.O_WRONLY)}
+
+
+def closed_pipe():
+    """Output into a pipe nobody reads, with SIGPIPE ignored, as a shell that
+    ignores it passes it on; the input never ends, so only the write can end
+    the program."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return {"stdin": None, "input": b"f1000 5 10\nxa" * 10000, "stdout": write_end, "restore_signals": False}
+
+
+# name, how the program is started, expected stdout (None: not captured),
+# expected stderr
+CASES = [
+    ("standard input closed", closed_input, MENU, READ + os.strerror(errno.EBADF)),
+    ("standard input a directory", directory_input, MENU, READ + os.strerror(errno.EISDIR)),
+    ("standard output full", full_output, None, WRITE + os.strerror(errno.ENOSPC)),
+    ("standard output a pipe nobody reads", closed_pipe, None, WRITE + os.strerror(errno.EPIPE)),
+]
+
+
+def main():
+    failures = 0
+    checked = 0
+    for name, setup, stdout, stderr in CASES:
+        if name == "standard output full" and not os.path.exists("/dev/full"):
+            print(f"skipped: {name} (no /dev/full)")
+            continue
+        checked += 1
+        options = {"stdout": subprocess.PIPE, **setup()}
+        result = subprocess.run([PROGRAM], stderr=subprocess.PIPE, timeout=60, check=False, **options)
+        for fd in (options.get("stdin"), options.get("stdout")):
+            if isinstance(fd, int) and fd >= 0:
+                os.close(fd)
+        got = result.stderr.decode(errors="replace")
+        if result.returncode != 2 or got != stderr + "\n" or (stdout is not None and result.stdout != stdout):
+            failures += 1
+            print(f"FAIL: {name}: status {result.returncode} (expected 2)\n  stderr:   {got!r}\n"
+                  f"  expected: {stderr + chr(10)!r}\n  stdout:   {result.stdout!r}")
+    print(f"{checked - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
