@@ -36,13 +36,20 @@ package: build
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
-# C program that does what it does on an empty input (bench/baseline.c).
+# C program that does what it does on an empty input (bench/baseline.c):
+# built as the program is (the hardening of cmake/hardening.cmake, with the
+# maths library the calculations need) and, as a floor, plainly.
+BASELINE_HARDENING = -fstack-protector-strong -fstack-clash-protection -fcf-protection=full \
+  -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now
 bench: build
 	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
 	@cmake --build build/plain > /dev/null
-	@mkdir -p build/bench && $(CC) -O2 -o build/bench/baseline bench/baseline.c
-	python3 bench/bench.py build/release/src/compound --plain build/plain/src/compound --baseline build/bench/baseline
+	@mkdir -p build/bench
+	@$(CC) -O2 $(BASELINE_HARDENING) -o build/bench/baseline bench/baseline.c -Wl,--no-as-needed -lm
+	@$(CC) -O2 -o build/bench/baseline-plain bench/baseline.c
+	python3 bench/bench.py build/release/src/compound --plain build/plain/src/compound \
+	  --baseline build/bench/baseline --plain-baseline build/bench/baseline-plain
 
 # libFuzzer over the input model and the whole dialog, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).

@@ -4,10 +4,12 @@ calls and peak memory on a batch of 100,000 calculations, and peak memory on
 five inputs built to make a careless reader grow. Prints figures and never
 fails on a slow machine; it fails only if the program gives a wrong answer.
 
-usage: bench.py PROGRAM [--plain PLAIN] [--baseline BASELINE]
+usage: bench.py PROGRAM [--plain PLAIN] [--baseline BASELINE] [--plain-baseline LEAN]
 PLAIN, the same program built without hardening, shows what the hardening
 costs; BASELINE, a lean C program that writes the menu and reads its input
-to the end, shows what starting and ending costs beyond the least it can."""
+to the end, built as the program is, shows what starting and ending costs
+beyond the least it can; LEAN, the same C program built plainly, with
+nothing but the C library, is the floor for both."""
 import argparse
 import os
 import re
@@ -23,6 +25,7 @@ ARGUMENTS = argparse.ArgumentParser()
 ARGUMENTS.add_argument("program")
 ARGUMENTS.add_argument("--plain")
 ARGUMENTS.add_argument("--baseline")
+ARGUMENTS.add_argument("--plain-baseline")
 ARGS = ARGUMENTS.parse_args()
 PROGRAM = os.path.abspath(ARGS.program)
 CALCULATIONS = 100_000
@@ -173,19 +176,20 @@ def main():
                       f" start to end {start:,} hardened, {plain_start:,} without")
             if ARGS.baseline and start:
                 lean = instructions(empty_path, ARGS.baseline)
-                line = (f"start to the end of an empty input beside a lean C program: {start:,} against"
-                        f" {lean:,}, {start / lean:.3f} times (target at most 1.25)")
-                if ARGS.plain:
-                    line += f"; without hardening {plain_start / lean:.3f} times"
-                print(line)
+                print(f"start to the end of an empty input beside a lean C program built the same way:"
+                      f" {start:,} against {lean:,}, {start / lean:.3f} times (target at most 1.25)")
+                if ARGS.plain and ARGS.plain_baseline:
+                    floor = instructions(empty_path, ARGS.plain_baseline)
+                    print(f"  both built plainly, the C program with the C library alone: {plain_start:,}"
+                          f" against {floor:,}, {plain_start / floor:.3f} times; hardened against that:"
+                          f" {start / floor:.3f} times")
             with open(empty_path, "rb") as stdin:
                 memcheck = subprocess.run(["valgrind", PROGRAM], stdin=stdin, stdout=subprocess.DEVNULL,
                                           stderr=subprocess.PIPE, check=False)
             usage = re.search(rb"total heap usage: ([\d,]+) allocs, [\d,]+ frees, ([\d,]+) bytes", memcheck.stderr)
             if usage:
                 print(f"heap allocations from start to the end of an empty input: {usage.group(1).decode()}"
-                      f" ({usage.group(2).decode()} bytes; the program itself allocates nothing, and libstdc++"
-                      f" reserves one emergency pool for exceptions at load time)")
+                      f" ({usage.group(2).decode()} bytes; the program allocates nothing)")
         else:
             print("instructions: valgrind is not installed")
 
