@@ -6,12 +6,25 @@ build:
 	cmake --preset release
 	cmake --build --preset release
 
+# Installs what is missing, configures only the first time (or after the
+# presets change) and builds quietly, showing the output only if that fails.
 # "C.Exit the program" ends with status 1 on purpose; that is no error here.
-run: build
-	@./build/release/src/compound; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 1 ]
+# Nor is Ctrl-C: the calculator ends with status 130, and make, which the
+# terminal interrupted too, ends with it once this recipe is done; the shell
+# here outlives the interrupt to end quietly (when the calculator alone was
+# interrupted, it interrupts make itself).
+run:
+	@tools/setup build
+	@[ build/release/build.ninja -nt CMakePresets.json ] || { \
+	  log=$$(cmake --preset release 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; }
+	@log=$$(cmake --build --preset release 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }
+	@trap : INT; ./build/release/src/compound; status=$$?; \
+	  case $$status in 0 | 1) ;; 130) kill -INT $$PPID ;; *) exit $$status ;; esac
 
 # The tests check the release program too, so it is built first.
-test: build
+test:
+	@tools/setup test
+	@$(MAKE) --no-print-directory build
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
