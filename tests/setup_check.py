@@ -4,6 +4,7 @@ one without apt-get (it names what to install and stops), and a user's, with
 stand-ins for sudo and apt-get (it says what and why before sudo is asked,
 and installs only what is missing)."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -39,8 +40,7 @@ check("everything there", result.returncode == 0 and not result.stdout and not r
 
 with tempfile.TemporaryDirectory() as bare:
     for tool in ("sed", "id"):
-        os.symlink(subprocess.run(["/bin/sh", "-c", f"command -v {tool}"], capture_output=True, text=True,
-                                  check=True).stdout.strip(), os.path.join(bare, tool))
+        os.symlink(shutil.which(tool), os.path.join(bare, tool))
     result = run(bare, "build")
     check("no apt-get", result.returncode == 1 and not result.stdout
           and "missing for make run: cmake ninja-build g++ make (Debian's names)\n" in result.stderr
@@ -54,9 +54,7 @@ with tempfile.TemporaryDirectory() as bare:
 with tempfile.TemporaryDirectory() as user:
     # A user, not root, with sudo; apt-get installs once the lists are fetched
     # (whether there are lists on this machine or not) and puts the commands in place.
-    env_path = subprocess.run(["/bin/sh", "-c", "command -v env"], capture_output=True, text=True,
-                              check=True).stdout.strip()
-    os.symlink(env_path, os.path.join(user, "env"))
+    os.symlink(shutil.which("env"), os.path.join(user, "env"))
     script(user, "id", "echo 1000\n")
     script(user, "sudo", 'echo "ran: sudo $*" >&2\n[ "$1" = -v ] || exec "$@"\n')
     script(user, "apt-get", f"""echo "ran: apt-get $*" >&2
