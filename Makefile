@@ -3,6 +3,7 @@
   windows windows-package test-windows test-libcxx test-x87
 
 build:
+	@tools/setup build
 	cmake --preset release
 	cmake --build --preset release
 
@@ -22,9 +23,8 @@ run:
 	  case $$status in 0 | 1) ;; 130) kill -INT $$PPID ;; *) exit $$status ;; esac
 
 # The tests check the release program too, so it is built first.
-test:
+test: build
 	@tools/setup test
-	@$(MAKE) --no-print-directory build
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
@@ -45,12 +45,14 @@ uninstall:
 
 # A Debian package: build/release/compound_<version>_<arch>.deb
 package: build
+	@tools/setup package
 	cd build/release && cpack -G DEB
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
 # C program that does what it does on an empty input (bench/baseline.c).
 bench: build
+	@tools/setup bench
 	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
 	@cmake --build build/plain > /dev/null
@@ -61,6 +63,7 @@ bench: build
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).
 FUZZ_SECONDS ?= 60
 fuzz:
+	@tools/setup fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	@for target in input_model dialog; do \
@@ -75,6 +78,7 @@ fuzz:
 # build/windows/src/compound.exe, cross-built with mingw-w64: one file that
 # needs no DLL beside it.
 windows:
+	@tools/setup windows
 	cmake --preset windows
 	cmake --build --preset windows
 
@@ -96,12 +100,14 @@ test-windows: build windows
 
 # Every test, built with clang and libc++ (the C++ library of macOS and the BSDs).
 test-libcxx:
+	@tools/setup libcxx
 	cmake --preset libcxx
 	cmake --build --preset libcxx
 	ctest --preset libcxx
 
 # x87 floating point, as 32-bit x86 compilers use by default: the same bytes.
 test-x87: build
+	@tools/setup x87
 	cmake --preset x87
 	cmake --build --preset x87
 	python3 tests/pipe_sessions.py build/x87/src/compound
