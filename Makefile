@@ -3,15 +3,28 @@
   windows windows-package test-windows test-libcxx test-x87
 
 build:
+	@tools/setup build
 	cmake --preset release
 	cmake --build --preset release
 
+# Installs what is missing, configures only the first time (or after the
+# presets change) and builds quietly, showing the output only if that fails.
 # "C.Exit the program" ends with status 1 on purpose; that is no error here.
-run: build
-	@./build/release/src/compound; status=$$?; [ $$status -eq 0 ] || [ $$status -eq 1 ]
+# Nor is Ctrl-C: the calculator ends with status 130, and make, which the
+# terminal interrupted too, ends with it once this recipe is done; the shell
+# here outlives the interrupt to end quietly (when the calculator alone was
+# interrupted, it interrupts make itself).
+run:
+	@tools/setup build
+	@[ build/release/build.ninja -nt CMakePresets.json ] || { \
+	  log=$$(cmake --preset release 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }; }
+	@log=$$(cmake --build --preset release 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }
+	@trap : INT; ./build/release/src/compound; status=$$?; \
+	  case $$status in 0 | 1) ;; 130) kill -INT $$PPID ;; *) exit $$status ;; esac
 
 # The tests check the release program too, so it is built first.
 test: build
+	@tools/setup test
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
@@ -32,6 +45,7 @@ uninstall:
 
 # A Debian package: build/release/compound_<version>_<arch>.deb
 package: build
+	@tools/setup package
 	cd build/release && cpack -G DEB
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
@@ -42,6 +56,7 @@ package: build
 BASELINE_HARDENING = -fstack-protector-strong -fstack-clash-protection -fcf-protection=full \
   -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now
 bench: build
+	@tools/setup bench
 	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
 	@cmake --build build/plain > /dev/null
@@ -55,6 +70,7 @@ bench: build
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).
 FUZZ_SECONDS ?= 60
 fuzz:
+	@tools/setup fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	@for target in input_model dialog; do \
@@ -69,6 +85,7 @@ fuzz:
 # build/windows/src/compound.exe, cross-built with mingw-w64: one file that
 # needs no DLL beside it.
 windows:
+	@tools/setup windows
 	cmake --preset windows
 	cmake --build --preset windows
 
@@ -90,12 +107,14 @@ test-windows: build windows
 
 # Every test, built with clang and libc++ (the C++ library of macOS and the BSDs).
 test-libcxx:
+	@tools/setup libcxx
 	cmake --preset libcxx
 	cmake --build --preset libcxx
 	ctest --preset libcxx
 
 # x87 floating point, as 32-bit x86 compilers use by default: the same bytes.
 test-x87: build
+	@tools/setup x87
 	cmake --preset x87
 	cmake --build --preset x87
 	python3 tests/pipe_sessions.py build/x87/src/compound
