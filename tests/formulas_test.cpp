@@ -20,6 +20,21 @@ std::string shown(float value)
 
 enum class formula { tomorrow, today, percent_interest, number };
 
+const char* name(formula f)
+{
+    switch (f) {
+    case formula::tomorrow:
+        return "tomorrow";
+    case formula::today:
+        return "today";
+    case formula::percent_interest:
+        return "percent_interest";
+    case formula::number:
+        return "number";
+    }
+    return "?";
+}
+
 float apply(formula f, float a, float b, float c)
 {
     switch (f) {
@@ -59,32 +74,30 @@ struct worked {
 TEST(formulas, match_worked_figures)
 {
     const worked cases[] = {
-        { formula::tomorrow, 1000, 5, 10, "1628.89" },
-        { formula::tomorrow, 1000, 5, 2.5F, "1129.73" },
-        { formula::tomorrow, 123.45F, 7.5F, 3, "153.36" },
-        { formula::tomorrow, 1000, 0, 10, "1000.00" },
-        { formula::tomorrow, 1000, 5, 0, "1000.00" },
-        { formula::tomorrow, 1000, -5, 10, "598.74" },
+        { formula::tomorrow, 1000, 5, 10, "1628.89" }, { formula::tomorrow, 1000, 5, 2.5F, "1129.73" },
+        { formula::tomorrow, 123.45F, 7.5F, 3, "153.36" }, { formula::tomorrow, 1000, 0, 10, "1000.00" },
+        { formula::tomorrow, 1000, 5, 0, "1000.00" }, { formula::tomorrow, 1000, -5, 10, "598.74" },
         { formula::tomorrow, 1000, -150, 3, "-125.00" }, // a negative base with whole years
         { formula::tomorrow, 1000, -100, 0, "1000.00" }, // 0 to the power 0 is 1
-        { formula::today, 2000, 5, 10, "1227.83" },
-        { formula::today, 1628.89F, 5, 10, "1000.00" },
-        { formula::today, 1000, -5, 10, "1670.18" },
-        { formula::today, 1000, 0, 7, "1000.00" },
-        { formula::today, 1000, 5, 0, "1000.00" },
-        { formula::percent_interest, 1000, 2000, 10, "7.18" },
-        { formula::percent_interest, 100, 200, 3, "25.99" },
+        { formula::tomorrow, 1000, -100, 2.5F, "0.00" }, // 0 to a fractional positive power is 0
+        // Rates whose division by 100 in single precision would show.
+        { formula::tomorrow, 1, 7.5F, 56, "57.39" }, // not 57.40
+        { formula::today, 2000, 5, 10, "1227.83" }, { formula::today, 1628.89F, 5, 10, "1000.00" },
+        { formula::today, 1000, -5, 10, "1670.18" }, { formula::today, 1000, 0, 7, "1000.00" },
+        { formula::today, 1000, 5, 0, "1000.00" }, { formula::today, 100000, 3.25F, 26, "43536.99" }, // not 43537.00
+        { formula::percent_interest, 1000, 2000, 10, "7.18" }, { formula::percent_interest, 100, 200, 3, "25.99" },
         { formula::percent_interest, 2000, 1000, 10, "-6.70" },
         { formula::percent_interest, 1000, -8000, 1, "-900.00" }, // a negative ratio, whole exponent
         { formula::percent_interest, 1, -2, 1.0F / 3, "-900.00" }, // exponent 1/(1/3) is 3: (-2)^3 = -8
-        { formula::number, 1000, 5, 2000, "14.21" },
-        { formula::number, 2000, 5, 1000, "-14.21" },
-        { formula::number, 1000, 100, 8000, "3.00" },
+        { formula::percent_interest, 1, 1e9F, 3, "99900.02" }, // the exact 1/3 would give 99900.00
+        { formula::number, 1000, 5, 2000, "14.21" }, { formula::number, 2000, 5, 1000, "-14.21" },
+        { formula::number, 1000, 100, 8000, "3.00" }, { formula::number, 2500, 6.6F, 42030, "44.16" }, // not 44.15
     };
     for (const worked& w : cases) {
         EXPECT_EQ(shown(apply(w.f, w.a, w.b, w.c)), w.expected)
-            << "formula " << static_cast<int>(w.f) << " of " << w.a << ", " << w.b << ", " << w.c;
-        EXPECT_FALSE(undefined(w.f, w.a, w.b, w.c));
+            << name(w.f) << '(' << w.a << ", " << w.b << ", " << w.c << ')';
+        EXPECT_FALSE(undefined(w.f, w.a, w.b, w.c))
+            << name(w.f) << '(' << w.a << ", " << w.b << ", " << w.c << ") has a value";
     }
 }
 
@@ -93,8 +106,14 @@ TEST(formulas, round_once_to_single_precision)
     // 1.05^10 x 1000 = 1628.894626777442; its nearest float is 1628.894653.
     EXPECT_EQ(tomorrow(1000, 5, 10), 1628.894653F);
     // 1/3 rounds to 0.3333333432674408 first; 2^that - 1, in percent, is
-    // 25.992105857 and its nearest float 25.992105484.
+    // 25.992105857 and its nearest float 25.992105484. (The exact 1/3 gives
+    // the same float here.)
     EXPECT_EQ(percent_interest(100, 200, 3), 25.99210548400879F);
+    // Here it does not: 1e9^0.3333333432674408 = 1000 x e^(ln(1e9) x 9.934e-9)
+    // = 1000.000205867, so the rate is 99900.0205867 %; the floats around it
+    // are 1/128 apart and the nearest is 99900.0234375. The exact 1/3 would
+    // give 99900 itself.
+    EXPECT_EQ(percent_interest(1, 1e9F, 3), 99900.0234375F);
 }
 
 TEST(formulas, extremes_print_as_printf_would)
@@ -119,13 +138,18 @@ TEST(formulas, undefined_exactly_where_no_value_exists)
         // tomorrow(present, interest, years)
         { formula::tomorrow, 1000, -100, -2, true }, // 0 to a negative power
         { formula::tomorrow, 1000, -100, 2, false }, // 0 to a positive power is 0
+        { formula::tomorrow, 1000, -100, 2.5F, false }, // fractional too
+        { formula::tomorrow, 1000, -100, -2.5F, true },
         { formula::tomorrow, 1000, -150, 2.5F, true }, // negative base, fractional power
-        { formula::tomorrow, 1000, -150, -2, false }, { formula::tomorrow, 0, 5, 10, false },
+        { formula::tomorrow, 1000, -150, -2.5F, true }, { formula::tomorrow, 1000, -100.5F, 0.5F, true },
+        { formula::tomorrow, 1000, -99.5F, 0.5F, false }, { formula::tomorrow, 1000, -150, -2, false },
+        { formula::tomorrow, 0, 5, 10, false },
         // today(future, interest, years)
         { formula::today, 1000, -100, 10, true }, // divides by 0
         { formula::today, 1000, -100, -3, true }, // 0 to a negative power
-        { formula::today, 1000, -100, 0, false }, { formula::today, 1000, -200, 0.5F, true },
-        { formula::today, 1000, -200, 3, false },
+        { formula::today, 1000, -100, 0, false }, { formula::today, 1000, -100, 2.5F, true },
+        { formula::today, 1000, -200, 0.5F, true }, { formula::today, 1000, -200, -0.5F, true },
+        { formula::today, 1000, -200, 3, false }, { formula::today, 1000, -99.5F, 0.5F, false },
         // percent_interest(present, future, years)
         { formula::percent_interest, 0, 2000, 10, true },
         { formula::percent_interest, 1000, 500, 0, true }, // would print -100.00
@@ -134,15 +158,19 @@ TEST(formulas, undefined_exactly_where_no_value_exists)
         { formula::percent_interest, 1000, -2000, 0.5F, true }, // exponent 2: the even root
         { formula::percent_interest, -1000, 2000, 1, false }, // exponent 1, odd
         { formula::percent_interest, -1000, 2000, 1.0F / 3, false },
+        { formula::percent_interest, 1000, -2000, -1, false }, // exponent -1, odd
+        { formula::percent_interest, 1000, -2000, -0.5F, true }, // exponent -2, even
+        { formula::percent_interest, 1000, 0, -0.5F, true },
         // number(present, interest, future)
         { formula::number, 0, 5, 2000, true }, { formula::number, 1000, 0, 2000, true },
         { formula::number, 1000, -100, 2000, true }, // would print 0.00
-        { formula::number, 1000, -150, 2000, true }, { formula::number, 1000, 5, 0, true },
-        { formula::number, 1000, 5, -2000, true }, { formula::number, -1000, 5, -2000, false }, // the ratio is positive
+        { formula::number, 1000, -150, 2000, true }, { formula::number, 1000, -99, 2000, false },
+        { formula::number, 1000, 5, 0, true }, { formula::number, 1000, 5, -2000, true },
+        { formula::number, -1000, 5, -2000, false }, // the ratio is positive
     };
     for (const undefined_case& u : cases) {
-        EXPECT_EQ(undefined(u.f, u.a, u.b, u.c), u.expected)
-            << "formula " << static_cast<int>(u.f) << " of " << u.a << ", " << u.b << ", " << u.c;
+        EXPECT_EQ(undefined(u.f, u.a, u.b, u.c), u.expected) << name(u.f) << '(' << u.a << ", " << u.b << ", " << u.c
+                                                             << ") is " << (u.expected ? "undefined" : "defined");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <memory>
 #include <random>
 #include <string>
@@ -206,13 +207,24 @@ TEST(input, long_numbers_round_as_their_whole_text)
         { "1.000000059604644775390625" + zeros, 1.0F },
         // ...unless a non-zero digit, however far away, puts it above halfway.
         { "1.000000059604644775390625" + zeros + "1", 1.00000011920928955078125F },
+        // ...and the zeros after that digit do not make it halfway again:
+        // 16777217 is halfway between 16777216 and 16777218.
+        { "1.000000059604644775390625" + zeros + "1" + zeros, 1.00000011920928955078125F },
+        { "16777217." + zeros + "1" + zeros, 16777218.0F },
+        { "16777217" + zeros + "5" + zeros + "e-" + std::to_string(2 * n + 1), 16777218.0F }, // all before the point
+        // Zeros kept ahead of a far non-zero digit are not trailing zeros:
+        // 10.000...09 is 10, not 11; 1.000...07 is 1, not 1.1.
+        { "1" + zeros + "9e-" + std::to_string(n), 10.0F },
+        { "0.0000000001" + zeros + "7e10", 1.0F },
         { "1e" + zeros + "5", 100000.0F },
     };
     for (const long_case& c : cases) {
         auto in = stream_over(c.text + "\n", 65536);
         float value = 0;
         ASSERT_EQ(console::read_number(*in, value), number_read::stored);
-        EXPECT_TRUE(same_float(value, c.expected)) << c.text.substr(0, 40) << "... read " << value;
+        EXPECT_TRUE(same_float(value, c.expected))
+            << c.text.substr(0, 30) << "..." << c.text.substr(c.text.size() - 30) << " (" << c.text.size()
+            << " characters) read " << std::setprecision(9) << value << ", not " << c.expected;
         EXPECT_EQ(rest(*in), "\n");
     }
 }

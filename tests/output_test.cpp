@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <random>
@@ -86,6 +87,73 @@ TEST(output, fixed2_matches_printf)
             continue;
         }
         ASSERT_EQ(fixed2(static_cast<double>(f)), printf_fixed2(static_cast<double>(f))) << f;
+    }
+}
+
+struct float_case {
+    float value; // each literal is the float's exact binary value
+    const char* expected;
+};
+
+// The report prints floats only. Those at or next to a half cent, rounded from
+// their exact binary value by hand: the program's own integer path, by name.
+TEST(output, fixed2_of_floats_at_a_half_cent)
+{
+    const float_case cases[] = {
+        // The floats nearest to x.xx5, and the floats either side.
+        { 0.0049999994225800037384033203125F, "0.00" },
+        { 0.004999999888241291046142578125F, "0.00" },
+        { 0.0050000003539025783538818359375F, "0.01" },
+        { 0.014999999664723873138427734375F, "0.01" },
+        { 0.01500000059604644775390625F, "0.02" },
+        { 1.00499999523162841796875F, "1.00" },
+        { 1.00500011444091796875F, "1.01" },
+        { 2.6749999523162841796875F, "2.67" },
+        { 2.67500019073486328125F, "2.68" },
+        { 10.0049991607666015625F, "10.00" },
+        { 10.00500011444091796875F, "10.01" },
+        { 100.00499725341796875F, "100.00" },
+        { 100.0050048828125F, "100.01" },
+        { 1000.00494384765625F, "1000.00" },
+        { 1000.0050048828125F, "1000.01" },
+        { 10000.0048828125F, "10000.00" },
+        { 10000.005859375F, "10000.01" },
+        { 100000.0078125F, "100000.01" },
+        // Exactly half a cent: to the even cent.
+        { 0.125F, "0.12" },
+        { 0.375F, "0.38" },
+        { 0.625F, "0.62" },
+        { 0.875F, "0.88" },
+        { 2.125F, "2.12" },
+        { 1048575.875F, "1048575.88" },
+        { 1048576.125F, "1048576.12" },
+        // Rounding up carries into the whole part.
+        { 0.994999945163726806640625F, "0.99" },
+        { 0.99500000476837158203125F, "1.00" },
+        { 9.99499988555908203125F, "9.99" },
+        { 9.9950008392333984375F, "10.00" },
+        { 99.99500274658203125F, "100.00" },
+        { 999.99505615234375F, "1000.00" },
+        { 9999.9951171875F, "10000.00" },
+        { 99999.9921875F, "99999.99" },
+        // Negative, rounded as their magnitude; the sign stays on a zero.
+        { -0.004999999888241291046142578125F, "-0.00" },
+        { -0.001000000047497451305389404296875F, "-0.00" },
+        { -0.0F, "-0.00" },
+        { -0.125F, "-0.12" },
+        { -0.375F, "-0.38" },
+        { -2.6749999523162841796875F, "-2.67" },
+        { -0.99500000476837158203125F, "-1.00" },
+        { -9.9950008392333984375F, "-10.00" },
+        { -99.99500274658203125F, "-100.00" },
+        // The smallest float, and whole ones up to the end of the integer path.
+        { 0x1p-149F, "0.00" },
+        { 0.0F, "0.00" },
+        { 16777216.0F, "16777216.00" },
+        { 72057594037927936.0F, "72057594037927936.00" },
+    };
+    for (const float_case& c : cases) {
+        EXPECT_EQ(fixed2(static_cast<double>(c.value)), c.expected) << "the float " << std::setprecision(12) << c.value;
     }
 }
 

@@ -2,6 +2,7 @@
 """Whole sessions of compound driven through a pipe, compared byte for byte
 with transcripts put together from the program's texts."""
 import os
+import select
 import subprocess
 import sys
 
@@ -82,6 +83,12 @@ SESSIONS = [
     ("capitals and other keys at the menu print it again; A, B, C repeat",
      b"FPx\n9i100\n200\n3\nxA100 200 3\nxB100 200 3\nxC100 200 3\nxc",
      MENU * 6 + report("i", "100.00", "200.00", "3.00", "25.99") * 4, 1),
+    ("other rates than 5 %: each divided by 100 in double precision, 1/3 years rounded to single",
+     b"f1 7.5 56\nxbp100000 3.25 26\nxbn2500 6.6 42030\nxbi1 1000000000 3\nxc",
+     MENU + report("f", "1.00", "7.50", "56.00", "57.39") + MENU
+     + report("p", "100000.00", "3.25", "26.00", "43536.99") + MENU
+     + report("n", "2500.00", "42030.00", "6.60", "44.16") + MENU
+     + report("i", "1.00", "1000000000.00", "3.00", "99900.02"), 1),
     ("letters instead of numbers read as 0 and are dropped with their line",
      b"fabc 12\nxc",
      MENU + report("f", "0.00", "0.00", "0.00", "0.00"), 1),
@@ -101,6 +108,27 @@ SESSIONS = [
      b"i1000\n500\n0\nxbn1000\n-100\n2000\nxc",
      MENU + report("i", "1000.00", "500.00", "0.00", "undefined") + MENU
      + report("n", "1000.00", "2000.00", "-100.00", "undefined"), 1),
+    # Each report judges its own inputs, each in its own role: with two of
+    # them swapped, these would print a value.
+    ("future value: 0 to a negative power and 0 x inf are undefined; -100 % for 2.5 years is 0",
+     b"f1000 -100 -2\nxa0 5 1e39\nxa1000 -100 2.5\nxc",
+     MENU + report("f", "1000.00", "-100.00", "-2.00", "undefined")
+     + report("f", "0.00", "5.00", "inf", "undefined")
+     + report("f", "1000.00", "-100.00", "2.50", "0.00"), 1),
+    ("present value: 0 to a negative power and inf / inf are undefined; -100 % for 0 years is not",
+     b"p0 -100 -3\nxa1e39 5 1e39\nxa1000 -100 0\nxc",
+     MENU + report("p", "0.00", "-100.00", "-3.00", "undefined")
+     + report("p", "inf", "5.00", "inf", "undefined")
+     + report("p", "1000.00", "-100.00", "0.00", "1000.00"), 1),
+    ("interest rate: none grows from 0, none reaches 0 in negative years, none from inf to inf",
+     b"i0 2000 10\nxa1000 0 -2\nxa1e39 1e39 10\nxc",
+     MENU + report("i", "0.00", "2000.00", "10.00", "undefined")
+     + report("i", "1000.00", "0.00", "-2.00", "undefined")
+     + report("i", "inf", "inf", "10.00", "undefined"), 1),
+    ("number of years: nothing grows at -100 %, whatever the two amounts",
+     b"n-1000 -100 -50\nxa-50 -100 -1000\nxc",
+     MENU + report("n", "-1000.00", "-50.00", "-100.00", "undefined")
+     + report("n", "-50.00", "-1000.00", "-100.00", "undefined"), 1),
     ("values beyond the float range are infinities, and print as printf does",
      b"f1e39\n5\n10\nxa-1e39 5 10\nxa-0 5 10\nxc",
      MENU + report("f", "inf", "5.00", "10.00", "inf")
@@ -120,12 +148,26 @@ SESSIONS = [
 ]
 
 
+# One worked calculation of each kind: its input, and the values its report shows.
+WORKED = {"f": (b"1000\n5\n10\n", ("1000.00", "5.00", "10.00", "1628.89")),
+          "p": (b"2000\n5\n10\n", ("2000.00", "5.00", "10.00", "1227.83")),
+          "i": (b"1000\n2000\n10\n", ("1000.00", "2000.00", "10.00", "7.18")),
+          "n": (b"1000\n5\n2000\n", ("1000.00", "2000.00", "5.00", "14.21"))}
+
+# Every calculation repeats at any key but a, b and c at its follow-up menu.
+for kind, name in (("f", "future value"), ("p", "present value"), ("i", "interest rate"), ("n", "number of years")):
+    answers, shown = WORKED[kind]
+    keys = (b"x", b"\n", b"C", b"7")
+    SESSIONS.append((f"{name}: x, Enter, C and 7 at the follow-up menu repeat the calculation",
+                     kind.encode() + answers + b"x" + b"".join(key + answers + b"x" for key in keys) + b"c",
+                     MENU + report(kind, *shown) * (1 + len(keys)), 1))
+
+
 def batch(calculations):
     """The benchmark's batch, small: all four kinds in turn, 50 calculations
     each, answered with x and a, and b with the next kind after every 50."""
-    answers = {"f": b"1000\n5\n10\n", "p": b"2000\n5\n10\n", "i": b"1000\n2000\n10\n", "n": b"1000\n5\n2000\n"}
-    shown = {"f": ("1000.00", "5.00", "10.00", "1628.89"), "p": ("2000.00", "5.00", "10.00", "1227.83"),
-             "i": ("1000.00", "2000.00", "10.00", "7.18"), "n": ("1000.00", "2000.00", "5.00", "14.21")}
+    answers = {kind: worked[0] for kind, worked in WORKED.items()}
+    shown = {kind: worked[1] for kind, worked in WORKED.items()}
     stdin, expected = [b"f"], [MENU]
     for c in range(calculations):
         kind = "fpin"[(c // 50) % 4]
@@ -188,7 +230,33 @@ def main():
             print(f"FAIL: output into a closed pipe (SIGPIPE {'ignored' if ignore_sigpipe else 'default'})"
                   f" ended with {result.returncode}, expected {expected}")
 
-    total = len(SESSIONS) + 3
+    # Output lost only at the very end: the program waits at the main menu,
+    # its output is closed, and then the whole rest of the session arrives in
+    # one read, so that its last texts are still buffered when it ends by the
+    # choice of "C.Exit the program". The status must say they were lost.
+    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, restore_signals=False)
+    shown = b""
+    while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
+        data = os.read(program.stdout.fileno(), 65536)
+        if not data:
+            break
+        shown += data
+    program.stdout.close()
+    program.stdin.write(b"f1000 5 10\nxc")
+    program.stdin.close()
+    try:
+        status = program.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        status = program.wait()
+    program.stderr.close()
+    if shown != MENU or status != 2:
+        failures += 1
+        print(f"FAIL: output lost at the last write, after c: ended with {status}, expected 2"
+              f" (shown before: {shown[-60:]!r})")
+
+    total = len(SESSIONS) + 4
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -4,7 +4,9 @@ echo and line editing, keys read alone, and the terminal handed back exactly
 as it was found on every way out, signals and job control included.
 
 Each step waits for what it needs (a text on the screen, the terminal in key
-mode or in line mode, a report from the shell); nothing sleeps and hopes."""
+mode or in line mode, a report from the shell); nothing sleeps and hopes. A
+step that waits in vain fails within seconds and says what it waited for; after
+a few such stalls the rest is not run, so a broken program fails fast."""
 import ast
 import errno
 import fcntl
@@ -17,7 +19,9 @@ import termios
 import time
 
 PROGRAM = sys.argv[1]
-TIMEOUT = 10.0
+STEP_TIMEOUT = 5.0  # how long one step may wait for its event
+GRACE = 0.5  # how long output may still arrive after the program stopped or ended
+MAX_STALLS = 3  # stalled scenarios before the rest is given up
 
 MENU_END = b"Press (N) for Number of years.\r\n\r\n"
 CONTINUE = b"PRESS ANY KEY TO CONTINUE\r\n"
@@ -27,6 +31,27 @@ LFLAG = 3
 
 class Failure(Exception):
     pass
+
+
+class Stall(Failure):
+    """A step saw nothing of what it waited for before its time was up."""
+
+
+def signal_name(number):
+    try:
+        return signal.Signals(number).name
+    except ValueError:
+        return f"signal {number}"
+
+
+def describe(report):
+    """What a report of the shell says happened to the program."""
+    kind, value = report[0], report[1]
+    if kind == "exited":
+        return f"exited with status {value}"
+    if kind == "signaled":
+        return f"was killed by {signal_name(value)}"
+    return f"stopped by {signal_name(value)}"
 
 
 def user_settings(fd):
@@ -39,9 +64,11 @@ def user_settings(fd):
     return termios.tcgetattr(fd)
 
 
-def shell(slave, control, reports, stdin_fd, stdout_fd):
+def shell(slave, control, reports, stdin_fd, stdout_fd, ignore):
     """The job-control parent: runs the program in its own process group in
-    the foreground, and tells the harness whenever it stops or ends."""
+    the foreground, with the signals `ignore` ignored, and tells the harness
+    whenever it stops or ends. SIGUSR1 makes it kill the program, for a
+    scenario that failed half-way."""
     def report(*item):
         os.write(reports, (repr(item) + "\n").encode())
 
@@ -58,16 +85,30 @@ def shell(slave, control, reports, stdin_fd, stdout_fd):
         for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT,
                     signal.SIGQUIT, signal.SIGHUP, signal.SIGPIPE):
             signal.signal(sig, signal.SIG_DFL)
+        for sig in ignore:  # as nohup, or a script's job in the background
+            signal.signal(sig, signal.SIG_IGN)
         os.dup2(slave if stdin_fd is None else stdin_fd, 0)
         os.dup2(slave if stdout_fd is None else stdout_fd, 1)
         os.dup2(slave, 2)
         os.execv(PROGRAM, [PROGRAM])
+    running = True
+
+    def kill_program(*_):
+        if running:  # not reaped yet, so the pid is still the program's
+            os.kill(child, signal.SIGKILL)
+
+    signal.signal(signal.SIGUSR1, kill_program)
     try:
         os.setpgid(child, child)
     except OSError:
         pass
     report("started", child)
     while True:
+        # Look first and reap after, so that kill_program never hits a pid
+        # that the program no longer holds.
+        info = os.waitid(os.P_PID, child, os.WEXITED | os.WSTOPPED | os.WNOWAIT)
+        if info.si_code not in (os.CLD_STOPPED, os.CLD_TRAPPED):
+            running = False
         _, status = os.waitpid(child, os.WUNTRACED)
         try:
             os.tcsetpgrp(slave, os.getpgrp())
@@ -88,8 +129,11 @@ def shell(slave, control, reports, stdin_fd, stdout_fd):
         os._exit(0)
 
 
+LIVE = []  # sessions not yet closed, to be ended if their scenario fails
+
+
 class Session:
-    def __init__(self, stdin_fd=None, stdout_fd=None):
+    def __init__(self, stdin_fd=None, stdout_fd=None, ignore=()):
         self.master, slave = pty.openpty()
         self.before = user_settings(slave)
         control_r, self.control = os.pipe()
@@ -98,7 +142,7 @@ class Session:
         if pid == 0:
             try:
                 os.close(self.master)
-                shell(slave, control_r, reports_w, stdin_fd, stdout_fd)
+                shell(slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
             finally:
                 os._exit(127)
         self.shell = pid
@@ -108,54 +152,78 @@ class Session:
         self.screen = b""
         self.seen = 0
         self.pending_reports = b""
+        LIVE.append(self)
         kind, self.pid = self.report()
         assert kind == "started"
 
-    # What the shell says.
-    def report(self):
-        deadline = time.monotonic() + TIMEOUT
-        while b"\n" not in self.pending_reports:
-            self._pump(deadline, self.reports)
-        line, self.pending_reports = self.pending_reports.split(b"\n", 1)
-        return ast.literal_eval(line.decode())
+    def wait_for(self, what, ready):
+        """Waits until ready() gives something other than None, and returns
+        it. Fails after STEP_TIMEOUT, or soon after the shell reports that the
+        program stopped or ended (what it wrote before may still be on its
+        way), saying what the step waited for."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        gone = None
+        while True:
+            result = ready()
+            if result is not None:
+                return result
+            if gone is None and b"\n" in self.pending_reports:
+                gone = ast.literal_eval(self.pending_reports.split(b"\n", 1)[0].decode())
+                deadline = min(deadline, time.monotonic() + GRACE)
+            if time.monotonic() >= deadline:
+                screen = f"screen so far: ...{self.screen[-300:]!r}"
+                if gone is not None:
+                    raise Failure(f"the program {describe(gone)} while the test waited for {what}; {screen}")
+                raise Stall(f"waited {STEP_TIMEOUT:g} s for {what}, in vain; {screen}")
+            self._pump(deadline)
 
-    def _pump(self, deadline, want=None):
-        """Reads what the program wrote to the terminal and, if `want` is the
-        reports pipe, what the shell said; fails past the deadline."""
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise Failure(f"timed out; screen so far: {self.screen[-300:]!r}")
-        fds = [self.master] + ([want] if want is not None else [])
-        ready, _, _ = select.select(fds, [], [], min(left, 0.05))
+    def _pump(self, deadline):
+        """Reads what the program wrote to the terminal and what the shell
+        said, waiting until the deadline at most."""
+        left = max(0.0, deadline - time.monotonic())
+        ready, _, _ = select.select([self.master, self.reports], [], [], min(left, 0.05))
         if self.master in ready:
             try:
                 self.screen += os.read(self.master, 65536)
             except OSError as e:  # every slave closed
                 if e.errno != errno.EIO:
                     raise
-        if want is not None and want in ready:
-            data = os.read(want, 65536)
-            self.pending_reports += data
+        if self.reports in ready:
+            self.pending_reports += os.read(self.reports, 65536)
+
+    # What the shell says.
+    def report(self):
+        def next_report():
+            if b"\n" not in self.pending_reports:
+                return None
+            line, self.pending_reports = self.pending_reports.split(b"\n", 1)
+            return ast.literal_eval(line.decode())
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while (got := next_report()) is None:
+            if time.monotonic() >= deadline:
+                raise Stall(f"waited {STEP_TIMEOUT:g} s for the shell to report that the program stopped or"
+                            f" ended, in vain; screen so far: ...{self.screen[-300:]!r}")
+            self._pump(deadline)
+        return got
 
     def expect(self, text):
         """Waits for `text` to appear on the screen after what was seen so far."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
+        def found():
             at = self.screen.find(text, self.seen)
-            if at >= 0:
-                self.seen = at + len(text)
-                return self.screen[:at]
-            self._pump(deadline)
+            if at < 0:
+                return None
+            self.seen = at + len(text)
+            return self.screen[:at]
+        return self.wait_for(f"{text!r} on the screen", found)
 
     def wait_mode(self, key_mode):
         """Waits for the terminal to be in key mode (no line editing), or back
         in the user's line mode."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
+        def in_mode():
             canonical = termios.tcgetattr(self.master)[LFLAG] & termios.ICANON
-            if bool(canonical) != key_mode:
-                return
-            self._pump(deadline)
+            return True if bool(canonical) != key_mode else None
+        self.wait_for("the terminal in key mode (a key read)" if key_mode
+                      else "the terminal back in line mode", in_mode)
 
     def key(self, data):
         """Sends a key once the program waits for one."""
@@ -185,7 +253,17 @@ class Session:
             raise Failure(f"terminal settings changed:\n  before {self.before}\n  after  {got[2]}")
         self.close()
 
+    def abort(self):
+        """Ends the program of a failed scenario, whatever it is doing."""
+        try:
+            os.kill(self.shell, signal.SIGUSR1)
+        except ProcessLookupError:
+            pass
+        self.close()
+
     def close(self):
+        if self in LIVE:
+            LIVE.remove(self)
         for fd in (self.master, self.control, self.reports):
             try:
                 os.close(fd)
@@ -345,6 +423,67 @@ def stop_and_continue(how):
     s.end("exited", 1)
 
 
+def stopped_again_and_again():
+    """Ctrl-Z at every kind of wait, three times at the first: each stop hands
+    the terminal back as it was found, and each fg goes on where it stopped."""
+    s = Session()
+    stops = 0
+
+    def ctrl_z(where, key_read):
+        nonlocal stops
+        stops += 1
+        if key_read:
+            s.wait_mode(key_mode=True)
+        os.write(s.master, b"\x1a")
+        kind, sig, settings = s.report()
+        if (kind, sig) != ("stopped", signal.SIGTSTP):
+            raise Failure(f"Ctrl-Z number {stops} ({where}): the program {describe((kind, sig))}")
+        if settings != s.before:
+            raise Failure(f"Ctrl-Z number {stops} ({where}) stopped the program with the terminal in key mode")
+        s.command(b"fg")
+        if key_read:
+            s.wait_mode(key_mode=True)  # the same key read waits again
+
+    s.menu()
+    for _ in range(3):
+        ctrl_z("at the main menu", key_read=True)
+    s.key(b"f")
+    s.expect(b"Enter your present value\r\n")
+    s.wait_mode(key_mode=False)
+    ctrl_z("at a number prompt", key_read=False)
+    s.line(b"1000 5 10\r")
+    s.expect(b"Your future value is 1628.89\r\n")
+    s.expect(CONTINUE)
+    ctrl_z("at the continue prompt", key_read=True)
+    s.key(b"x")
+    s.expect(b"x" + AGAIN)
+    ctrl_z("at the follow-up menu", key_read=True)
+    s.key(b"c")
+    s.end("exited", 1)
+
+
+def ignored_from_the_start(sig):
+    """Started with `sig` ignored, as nohup or a script's job in the background
+    starts a program: the signal stays ignored, at a key read and while a
+    number is typed."""
+    def scenario():
+        s = Session(ignore=(sig,))
+        s.menu()
+        s.wait_mode(key_mode=True)
+        os.kill(s.pid, sig)
+        s.key(b"f")
+        s.expect(b"Enter your present value\r\n")
+        s.line(b"10")
+        s.expect(b"10")
+        os.kill(s.pid, sig)
+        os.write(s.master, b"00 5 10\r")
+        s.expect(b"Your future value is 1628.89\r\n")
+        s.key(b"x")
+        s.key(b"c")
+        s.end("exited", 1)
+    return scenario
+
+
 def killed(sig, where):
     """Ends by a signal `where` the program waits; dies of that same signal."""
     def scenario():
@@ -402,9 +541,10 @@ def input_from_the_terminal_output_into_a_file():
         s = Session(stdout_fd=out)
 
         def wait_in_file(text):
-            deadline = time.monotonic() + TIMEOUT
-            while text not in open(path, "rb").read():
-                s._pump(deadline)
+            def written():
+                with open(path, "rb") as f:
+                    return True if text in f.read() else None
+            s.wait_for(f"{text!r} in the output file", written)
 
         wait_in_file(b"Press (N) for Number of years.\n\n")  # flushed before the wait
         s.key(b"f")
@@ -433,6 +573,7 @@ SCENARIOS = [
     ("kill -STOP at a key read, then fg", lambda: stop_and_continue("stop")),
     ("Ctrl-Z, bg, then fg", lambda: stop_and_continue("ctrl-z bg")),
     ("kill -STOP, bg, then fg", lambda: stop_and_continue("stop bg")),
+    ("Ctrl-Z again and again, at every kind of wait", stopped_again_and_again),
     ("Ctrl-C at a key read", killed("ctrl-c", "key")),
     ("Ctrl-C while typing a number", killed("ctrl-c", "number")),
     ("Ctrl-\\ at a key read", killed("ctrl-\\", "key")),
@@ -442,6 +583,11 @@ SCENARIOS = [
     ("SEGV at a key read", killed(signal.SIGSEGV, "key")),
     ("ABRT at a key read", killed(signal.SIGABRT, "key")),
     ("the terminal hangs up", hang_up),
+    ("started with TERM ignored", ignored_from_the_start(signal.SIGTERM)),
+    ("started with HUP ignored", ignored_from_the_start(signal.SIGHUP)),
+    ("started with INT ignored", ignored_from_the_start(signal.SIGINT)),
+    ("started with QUIT ignored", ignored_from_the_start(signal.SIGQUIT)),
+    ("started with TSTP ignored", ignored_from_the_start(signal.SIGTSTP)),
     ("input from a pipe, output on the terminal", input_from_a_pipe_output_on_the_terminal),
     ("input from the terminal, output into a file", input_from_the_terminal_output_into_a_file),
 ]
@@ -449,19 +595,30 @@ SCENARIOS = [
 
 def main():
     only = sys.argv[2:]
+    chosen = [(name, scenario) for name, scenario in SCENARIOS
+              if not only or any(word in name for word in only)]
     failures = 0
+    stalls = 0
     ran = 0
-    for name, scenario in SCENARIOS:
-        if only and not any(word in name for word in only):
-            continue
+    for name, scenario in chosen:
+        if stalls == MAX_STALLS:
+            print(f"FAIL: {stalls} scenarios stalled; these did not run:")
+            for rest, _ in chosen[ran:]:
+                print(f"  {rest}")
+            failures += len(chosen) - ran
+            break
         ran += 1
         try:
             scenario()
             print(f"ok: {name}")
         except Failure as e:
             failures += 1
+            stalls += isinstance(e, Stall)
             print(f"FAIL: {name}: {e}")
-    print(f"{ran - failures} passed, {failures} failed")
+        finally:
+            for session in list(LIVE):
+                session.abort()
+    print(f"{len(chosen) - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 
