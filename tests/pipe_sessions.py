@@ -234,7 +234,7 @@ def main():
     # its output is closed, and then the whole rest of the session arrives in
     # one read, so that its last texts are still buffered when it ends by the
     # choice of "C.Exit the program". The status must say they were lost.
-    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    program = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, restore_signals=False)
     shown = b""
     while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
