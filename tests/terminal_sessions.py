@@ -5,8 +5,16 @@ as it was found on every way out, signals and job control included.
 
 Each step waits for what it needs (a text on the screen, the terminal in key
 mode or in line mode, a report from the shell); nothing sleeps and hopes. A
-step that waits in vain fails within seconds and says what it waited for; after
-a few such stalls the rest is not run, so a broken program fails fast."""
+step that sees nothing new for STALL_TIMEOUT seconds fails and says what it
+waited for; after a few such stalls the rest is not run, so a broken program
+fails fast.
+
+Other pty tests reuse the harness: `from terminal_sessions import Session,
+run`; `s = Session(program)` starts the program in a fresh pseudo-terminal,
+`s.expect(text)` waits for text on the screen, `s.key(...)` and `s.line(...)`
+type once the program reads a key or a line, `s.end(kind, value)` checks how
+it ended; `run(program, [(name, scenario), ...])` runs scenarios as main()
+does here."""
 import ast
 import errno
 import fcntl
@@ -18,8 +26,9 @@ import sys
 import termios
 import time
 
-PROGRAM = sys.argv[1]
-STEP_TIMEOUT = 5.0  # how long one step may wait for its event
+PROGRAM = None  # the program a Session starts unless told otherwise; set by run()
+STALL_TIMEOUT = 3.0  # how long a step waits while nothing new arrives
+STEP_LIMIT = 8.0  # how long a step waits at most, even while output keeps coming
 GRACE = 0.5  # how long output may still arrive after the program stopped or ended
 MAX_STALLS = 3  # stalled scenarios before the rest is given up
 
@@ -64,7 +73,7 @@ def user_settings(fd):
     return termios.tcgetattr(fd)
 
 
-def shell(slave, control, reports, stdin_fd, stdout_fd, ignore):
+def shell(program, slave, control, reports, stdin_fd, stdout_fd, ignore):
     """The job-control parent: runs the program in its own process group in
     the foreground, with the signals `ignore` ignored, and tells the harness
     whenever it stops or ends. SIGUSR1 makes it kill the program, for a
@@ -90,7 +99,7 @@ def shell(slave, control, reports, stdin_fd, stdout_fd, ignore):
         os.dup2(slave if stdin_fd is None else stdin_fd, 0)
         os.dup2(slave if stdout_fd is None else stdout_fd, 1)
         os.dup2(slave, 2)
-        os.execv(PROGRAM, [PROGRAM])
+        os.execv(program, [program])
     running = True
 
     def kill_program(*_):
@@ -133,7 +142,11 @@ LIVE = []  # sessions not yet closed, to be ended if their scenario fails
 
 
 class Session:
-    def __init__(self, stdin_fd=None, stdout_fd=None, ignore=()):
+    """The program in a pseudo-terminal of its own, under the shell above;
+    standard input and output may instead be given file descriptors."""
+
+    def __init__(self, program=None, stdin_fd=None, stdout_fd=None, ignore=()):
+        program = program or PROGRAM
         self.master, slave = pty.openpty()
         self.before = user_settings(slave)
         control_r, self.control = os.pipe()
@@ -142,7 +155,7 @@ class Session:
         if pid == 0:
             try:
                 os.close(self.master)
-                shell(slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
+                shell(program, slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
             finally:
                 os._exit(127)
         self.shell = pid
@@ -156,40 +169,52 @@ class Session:
         kind, self.pid = self.report()
         assert kind == "started"
 
-    def wait_for(self, what, ready):
+    def wait_for(self, what, ready, until_report=True):
         """Waits until ready() gives something other than None, and returns
-        it. Fails after STEP_TIMEOUT, or soon after the shell reports that the
+        it. Fails, saying what the step waited for, once nothing new has
+        arrived for STALL_TIMEOUT seconds, after STEP_LIMIT seconds in any
+        case, and, if `until_report`, soon after the shell reports that the
         program stopped or ended (what it wrote before may still be on its
-        way), saying what the step waited for."""
-        deadline = time.monotonic() + STEP_TIMEOUT
+        way)."""
+        start = news = time.monotonic()
         gone = None
         while True:
             result = ready()
             if result is not None:
                 return result
-            if gone is None and b"\n" in self.pending_reports:
-                gone = ast.literal_eval(self.pending_reports.split(b"\n", 1)[0].decode())
-                deadline = min(deadline, time.monotonic() + GRACE)
-            if time.monotonic() >= deadline:
-                screen = f"screen so far: ...{self.screen[-300:]!r}"
-                if gone is not None:
-                    raise Failure(f"the program {describe(gone)} while the test waited for {what}; {screen}")
-                raise Stall(f"waited {STEP_TIMEOUT:g} s for {what}, in vain; {screen}")
-            self._pump(deadline)
+            now = time.monotonic()
+            if until_report and gone is None and b"\n" in self.pending_reports:
+                gone = now
+            screen = f"screen so far: ...{self.screen[-300:]!r}"
+            if gone is not None and now - gone >= GRACE:
+                report = ast.literal_eval(self.pending_reports.split(b"\n", 1)[0].decode())
+                raise Failure(f"the program {describe(report)} while the test waited for {what}; {screen}")
+            if now - news >= STALL_TIMEOUT:
+                raise Stall(f"nothing new for {STALL_TIMEOUT:g} s while the test waited for {what}; {screen}")
+            if now - start >= STEP_LIMIT:
+                raise Stall(f"output kept coming for {STEP_LIMIT:g} s while the test waited for {what}; {screen}")
+            if self._pump():
+                news = time.monotonic()
 
-    def _pump(self, deadline):
+    def _pump(self):
         """Reads what the program wrote to the terminal and what the shell
-        said, waiting until the deadline at most."""
-        left = max(0.0, deadline - time.monotonic())
-        ready, _, _ = select.select([self.master, self.reports], [], [], min(left, 0.05))
+        said, if anything comes within a moment; true if something did."""
+        ready, _, _ = select.select([self.master, self.reports], [], [], 0.05)
+        news = False
         if self.master in ready:
             try:
-                self.screen += os.read(self.master, 65536)
+                data = os.read(self.master, 65536)
             except OSError as e:  # every slave closed
                 if e.errno != errno.EIO:
                     raise
+                data = b""
+            self.screen += data
+            news = news or bool(data)
         if self.reports in ready:
-            self.pending_reports += os.read(self.reports, 65536)
+            data = os.read(self.reports, 65536)
+            self.pending_reports += data
+            news = news or bool(data)
+        return news
 
     # What the shell says.
     def report(self):
@@ -198,13 +223,8 @@ class Session:
                 return None
             line, self.pending_reports = self.pending_reports.split(b"\n", 1)
             return ast.literal_eval(line.decode())
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while (got := next_report()) is None:
-            if time.monotonic() >= deadline:
-                raise Stall(f"waited {STEP_TIMEOUT:g} s for the shell to report that the program stopped or"
-                            f" ended, in vain; screen so far: ...{self.screen[-300:]!r}")
-            self._pump(deadline)
-        return got
+        return self.wait_for("the shell to report that the program stopped or ended", next_report,
+                             until_report=False)
 
     def expect(self, text):
         """Waits for `text` to appear on the screen after what was seen so far."""
@@ -245,10 +265,8 @@ class Session:
         """Waits for the program to end; it must end as said and leave the
         terminal with the settings it had before the program started."""
         got = self.report()
-        while got[0] == "stopped":
-            raise Failure(f"stopped by signal {got[1]} instead of ending")
         if (got[0], got[1]) != (kind, value):
-            raise Failure(f"ended as {got[0]} {got[1]}, expected {kind} {value}")
+            raise Failure(f"the program {describe(got)}; expected: {describe((kind, value))}")
         if got[2] != self.before:
             raise Failure(f"terminal settings changed:\n  before {self.before}\n  after  {got[2]}")
         self.close()
@@ -593,9 +611,13 @@ SCENARIOS = [
 ]
 
 
-def main():
-    only = sys.argv[2:]
-    chosen = [(name, scenario) for name, scenario in SCENARIOS
+def run(program, scenarios, only=()):
+    """Runs each scenario whose name holds one of the words `only` (all if
+    none) against `program`, and prints how each went; gives up on the rest
+    after MAX_STALLS stalls. Returns the exit status for the whole run."""
+    global PROGRAM
+    PROGRAM = program
+    chosen = [(name, scenario) for name, scenario in scenarios
               if not only or any(word in name for word in only)]
     failures = 0
     stalls = 0
@@ -610,11 +632,11 @@ def main():
         ran += 1
         try:
             scenario()
-            print(f"ok: {name}")
+            print(f"ok: {name}", flush=True)
         except Failure as e:
             failures += 1
             stalls += isinstance(e, Stall)
-            print(f"FAIL: {name}: {e}")
+            print(f"FAIL: {name}: {e}", flush=True)
         finally:
             for session in list(LIVE):
                 session.abort()
@@ -623,4 +645,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(sys.argv[1], SCENARIOS, sys.argv[2:]))
