@@ -89,7 +89,9 @@ TEST(formulas, match_worked_figures)
         { formula::percent_interest, 2000, 1000, 10, "-6.70" },
         { formula::percent_interest, 1000, -8000, 1, "-900.00" }, // a negative ratio, whole exponent
         { formula::percent_interest, 1, -2, 1.0F / 3, "-900.00" }, // exponent 1/(1/3) is 3: (-2)^3 = -8
-        { formula::percent_interest, 1, 1e9F, 3, "99900.02" }, // the exact 1/3 would give 99900.00
+        // 1/years in single precision, where the exact reciprocal would show.
+        { formula::percent_interest, 1000, 4977, 3, "70.74" }, // not 70.73
+        { formula::percent_interest, 1, 1e9F, 3, "99900.02" }, // not 99900.00
         { formula::number, 1000, 5, 2000, "14.21" }, { formula::number, 2000, 5, 1000, "-14.21" },
         { formula::number, 1000, 100, 8000, "3.00" }, { formula::number, 2500, 6.6F, 42030, "44.16" }, // not 44.15
     };
@@ -105,14 +107,14 @@ TEST(formulas, round_once_to_single_precision)
 {
     // 1.05^10 x 1000 = 1628.894626777442; its nearest float is 1628.894653.
     EXPECT_EQ(tomorrow(1000, 5, 10), 1628.894653F);
-    // 1/3 rounds to 0.3333333432674408 first; 2^that - 1, in percent, is
-    // 25.992105857 and its nearest float 25.992105484. (The exact 1/3 gives
-    // the same float here.)
-    EXPECT_EQ(percent_interest(100, 200, 3), 25.99210548400879F);
-    // Here it does not: 1e9^0.3333333432674408 = 1000 x e^(ln(1e9) x 9.934e-9)
-    // = 1000.000205867, so the rate is 99900.0205867 %; the floats around it
-    // are 1/128 apart and the nearest is 99900.0234375. The exact 1/3 would
-    // give 99900 itself.
+    // The exponent is 1/years rounded to single precision first: 1/3 becomes
+    // 0.3333333432674408. 4.977^that - 1, in percent, is 70.7349980129 and
+    // its nearest float 70.7350006104, shown as 70.74; with the exact 1/3 it
+    // would be 70.7349952909, whose nearest float 70.7349929810 shows as 70.73.
+    EXPECT_EQ(percent_interest(1000, 4977, 3), 70.7350006103515625F);
+    // 1e9^0.3333333432674408 = 1000 x e^(ln(1e9) x 9.934e-9) = 1000.000205867,
+    // so the rate is 99900.0205867 %; the floats around it are 1/128 apart and
+    // the nearest is 99900.0234375. The exact 1/3 would give 99900 itself.
     EXPECT_EQ(percent_interest(1, 1e9F, 3), 99900.0234375F);
 }
 

@@ -232,31 +232,30 @@ def main():
 
     # Output lost only at the very end: the program waits at the main menu,
     # its output is closed, and then the whole rest of the session arrives in
-    # one read, so that its last texts are still buffered when it ends by the
-    # choice of "C.Exit the program". The status must say they were lost.
-    program = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, restore_signals=False)
-    shown = b""
-    while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
-        data = os.read(program.stdout.fileno(), 65536)
-        if not data:
-            break
-        shown += data
-    program.stdout.close()
-    program.stdin.write(b"f1000 5 10\nxc")
-    program.stdin.close()
-    try:
-        status = program.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        program.kill()
-        status = program.wait()
-    program.stderr.close()
-    if shown != MENU or status != 2:
-        failures += 1
-        print(f"FAIL: output lost at the last write, after c: ended with {status}, expected 2"
-              f" (shown before: {shown[-60:]!r})")
+    # one read, so that its last texts are still buffered when it ends, by the
+    # choice of "C.Exit the program" or at the end of the input. The status
+    # must say they were lost, whatever status the session asked for.
+    for rest, how in ((b"f1000 5 10\nxc", "after c"), (b"f1000 5 10\nx", "at the end of input")):
+        program = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=ENVIRONMENT, restore_signals=False)
+        shown = b""
+        while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
+            data = os.read(program.stdout.fileno(), 65536)
+            if not data:
+                break
+            shown += data
+        program.stdout.close()
+        try:
+            _, complaint = program.communicate(rest, timeout=60)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            _, complaint = program.communicate()
+        if shown != MENU or program.returncode != 2 or b"cannot write standard output" not in complaint:
+            failures += 1
+            print(f"FAIL: output lost at the last write, {how}: ended with {program.returncode}, expected 2;"
+                  f" stderr {complaint!r}; shown before: {shown[-60:]!r}")
 
-    total = len(SESSIONS) + 4
+    total = len(SESSIONS) + 5
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 
