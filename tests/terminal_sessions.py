@@ -154,7 +154,14 @@ class Session:
         pid = os.fork()
         if pid == 0:
             try:
-                os.close(self.master)
+                # Only the shell's own ends: with the harness's ends closed
+                # here, the harness closing them is an end of file the shell sees.
+                for fd in [self.master, self.control, self.reports] + [
+                        fd for other in LIVE for fd in (other.master, other.control, other.reports)]:
+                    try:
+                        os.close(fd)
+                    except OSError:
+                        pass
                 shell(program, slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
             finally:
                 os._exit(127)
@@ -280,6 +287,9 @@ class Session:
         self.close()
 
     def close(self):
+        """Closes the harness's ends and waits for the shell, which then ends
+        too; a shell that does not is made to kill the program, and then
+        killed itself."""
         if self in LIVE:
             LIVE.remove(self)
         for fd in (self.master, self.control, self.reports):
@@ -287,10 +297,14 @@ class Session:
                 os.close(fd)
             except OSError:
                 pass
-        try:
-            os.waitpid(self.shell, 0)
-        except ChildProcessError:
-            pass
+        for last_resort in (signal.SIGUSR1, signal.SIGKILL):
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                if os.waitpid(self.shell, os.WNOHANG) != (0, 0):
+                    return
+                time.sleep(0.01)
+            os.kill(self.shell, last_resort)
+        os.waitpid(self.shell, 0)
 
     def after_seen(self):
         return self.screen[self.seen:]
