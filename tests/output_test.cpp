@@ -71,6 +71,8 @@ std::string printf_fixed2(double value)
 
 TEST(output, fixed2_matches_printf)
 {
+    // Doubles, most of which are no float: the C library's path. The floats
+    // at a half cent are named in the next test.
     const double chosen[] = { 0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.675, -2.675, 1628.8946533203125, 0.994999, 0.995,
         9.995, 99.995, -0.001, 1e-45, 1e15, 123456789.0, static_cast<double>(FLT_MAX), -static_cast<double>(FLT_MAX),
         DBL_MAX, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };

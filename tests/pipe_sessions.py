@@ -232,9 +232,10 @@ def main():
 
     # Output lost only at the very end: the program waits at the main menu,
     # its output is closed, and then the whole rest of the session arrives in
-    # one read, so that its last texts are still buffered when it ends, by the
-    # choice of "C.Exit the program" or at the end of the input. The status
-    # must say they were lost, whatever status the session asked for.
+    # one read. Ended by "C.Exit the program", its last texts are still
+    # buffered when it ends; at the end of the input, the read that finds it
+    # comes after a flush that fails. Either way the status must say the
+    # output was lost, whatever status the session asked for.
     for rest, how in ((b"f1000 5 10\nxc", "after c"), (b"f1000 5 10\nx", "at the end of input")):
         program = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, env=ENVIRONMENT, restore_signals=False)
