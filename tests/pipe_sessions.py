@@ -67,6 +67,14 @@ def report(kind, *values, key=b"x"):
     return asked(kind) + title + shown + CONTINUE + key + AGAIN
 
 
+def repeated(kind, *runs):
+    """A session of one kind of calculation, done again with a after each and
+    ended with c: its input and its output. `runs` are the numbers typed and
+    the four values the report then shows."""
+    stdin = kind.encode() + b"xa".join(typed + b"\n" for typed, _ in runs) + b"xc"
+    return stdin, MENU + b"".join(report(kind, *shown) for _, shown in runs)
+
+
 SESSIONS = [
     # (what it shows, input, expected output, exit status)
     ("junk after a number is dropped; b returns to the menu; c there is no key",
@@ -111,24 +119,20 @@ SESSIONS = [
     # Each report judges its own inputs, each in its own role: with two of
     # them swapped, these would print a value.
     ("future value: 0 to a negative power and 0 x inf are undefined; -100 % for 2.5 years is 0",
-     b"f1000 -100 -2\nxa0 5 1e39\nxa1000 -100 2.5\nxc",
-     MENU + report("f", "1000.00", "-100.00", "-2.00", "undefined")
-     + report("f", "0.00", "5.00", "inf", "undefined")
-     + report("f", "1000.00", "-100.00", "2.50", "0.00"), 1),
+     *repeated("f", (b"1000 -100 -2", ("1000.00", "-100.00", "-2.00", "undefined")),
+               (b"0 5 1e39", ("0.00", "5.00", "inf", "undefined")),
+               (b"1000 -100 2.5", ("1000.00", "-100.00", "2.50", "0.00"))), 1),
     ("present value: 0 to a negative power and inf / inf are undefined; -100 % for 0 years is not",
-     b"p0 -100 -3\nxa1e39 5 1e39\nxa1000 -100 0\nxc",
-     MENU + report("p", "0.00", "-100.00", "-3.00", "undefined")
-     + report("p", "inf", "5.00", "inf", "undefined")
-     + report("p", "1000.00", "-100.00", "0.00", "1000.00"), 1),
+     *repeated("p", (b"0 -100 -3", ("0.00", "-100.00", "-3.00", "undefined")),
+               (b"1e39 5 1e39", ("inf", "5.00", "inf", "undefined")),
+               (b"1000 -100 0", ("1000.00", "-100.00", "0.00", "1000.00"))), 1),
     ("interest rate: none grows from 0, none reaches 0 in negative years, none from inf to inf",
-     b"i0 2000 10\nxa1000 0 -2\nxa1e39 1e39 10\nxc",
-     MENU + report("i", "0.00", "2000.00", "10.00", "undefined")
-     + report("i", "1000.00", "0.00", "-2.00", "undefined")
-     + report("i", "inf", "inf", "10.00", "undefined"), 1),
+     *repeated("i", (b"0 2000 10", ("0.00", "2000.00", "10.00", "undefined")),
+               (b"1000 0 -2", ("1000.00", "0.00", "-2.00", "undefined")),
+               (b"1e39 1e39 10", ("inf", "inf", "10.00", "undefined"))), 1),
     ("number of years: nothing grows at -100 %, whatever the two amounts",
-     b"n-1000 -100 -50\nxa-50 -100 -1000\nxc",
-     MENU + report("n", "-1000.00", "-50.00", "-100.00", "undefined")
-     + report("n", "-50.00", "-1000.00", "-100.00", "undefined"), 1),
+     *repeated("n", (b"-1000 -100 -50", ("-1000.00", "-50.00", "-100.00", "undefined")),
+               (b"-50 -100 -1000", ("-50.00", "-1000.00", "-100.00", "undefined"))), 1),
     ("values beyond the float range are infinities, and print as printf does",
      b"f1e39\n5\n10\nxa-1e39 5 10\nxa-0 5 10\nxc",
      MENU + report("f", "inf", "5.00", "10.00", "inf")

@@ -13,8 +13,8 @@ Other pty tests reuse the harness: `from terminal_sessions import Session,
 run`; `s = Session(program)` starts the program in a fresh pseudo-terminal,
 `s.expect(text)` waits for text on the screen, `s.key(...)` and `s.line(...)`
 type once the program reads a key or a line, `s.end(kind, value)` checks how
-it ended; `run(program, [(name, scenario), ...])` runs scenarios as main()
-does here."""
+it ended; `run(program, [(name, scenario), ...])` runs scenarios as this
+file does when run: `terminal_sessions.py PROGRAM [WORD...]`."""
 import ast
 import errno
 import fcntl
