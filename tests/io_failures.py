@@ -5,6 +5,7 @@ stderr that says which and why; nothing else is written on stderr.
 usage: io_failures.py PROGRAM"""
 import errno
 import os
+import select
 import subprocess
 import sys
 
@@ -37,6 +38,29 @@ def closed_pipe():
     return {"stdin": None, "input": b"f1000 5 10\nxa" * 10000, "stdout": write_end, "restore_signals": False}
 
 
+def lost_at_the_last_write(rest):
+    """The program waits at the main menu; its output is closed, and then
+    `rest`, the rest of the session, arrives in one read. Ended by "C.Exit
+    the program", its last texts are still buffered when it ends; at the end
+    of the input, the read that finds it comes after a flush that fails.
+    Returns the status, what it wrote on stderr, and what it showed first."""
+    program = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, restore_signals=False)
+    shown = b""
+    while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
+        data = os.read(program.stdout.fileno(), 65536)
+        if not data:
+            break
+        shown += data
+    program.stdout.close()
+    try:
+        _, complaint = program.communicate(rest, timeout=60)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        _, complaint = program.communicate()
+    return program.returncode, complaint.decode(errors="replace"), shown
+
+
 # name, how the program is started, expected stdout (None: not captured),
 # expected stderr
 CASES = [
@@ -65,6 +89,16 @@ def main():
             failures += 1
             print(f"FAIL: {name}: status {result.returncode} (expected 2)\n  stderr:   {got!r}\n"
                   f"  expected: {stderr + chr(10)!r}\n  stdout:   {result.stdout!r}")
+    # Output lost only at the last write: the status says so, whatever
+    # status the session asked for (1 after c, 0 at the end of input).
+    for rest, how in ((b"f1000 5 10\nxc", "after c"), (b"f1000 5 10\nx", "at the end of input")):
+        checked += 1
+        status, got, shown = lost_at_the_last_write(rest)
+        expected = WRITE + os.strerror(errno.EPIPE) + "\n"
+        if status != 2 or got != expected or shown != MENU:
+            failures += 1
+            print(f"FAIL: output lost at the last write, {how}: status {status} (expected 2)\n"
+                  f"  stderr:   {got!r}\n  expected: {expected!r}\n  shown before: {shown[-60:]!r}")
     print(f"{checked - failures} passed, {failures} failed")
     return 1 if failures else 0
 

@@ -2,7 +2,6 @@
 """Whole sessions of compound driven through a pipe, compared byte for byte
 with transcripts put together from the program's texts."""
 import os
-import select
 import subprocess
 import sys
 
@@ -234,33 +233,7 @@ def main():
             print(f"FAIL: output into a closed pipe (SIGPIPE {'ignored' if ignore_sigpipe else 'default'})"
                   f" ended with {result.returncode}, expected {expected}")
 
-    # Output lost only at the very end: the program waits at the main menu,
-    # its output is closed, and then the whole rest of the session arrives in
-    # one read. Ended by "C.Exit the program", its last texts are still
-    # buffered when it ends; at the end of the input, the read that finds it
-    # comes after a flush that fails. Either way the status must say the
-    # output was lost, whatever status the session asked for.
-    for rest, how in ((b"f1000 5 10\nxc", "after c"), (b"f1000 5 10\nx", "at the end of input")):
-        program = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=ENVIRONMENT, restore_signals=False)
-        shown = b""
-        while len(shown) < len(MENU) and select.select([program.stdout], [], [], 10)[0]:
-            data = os.read(program.stdout.fileno(), 65536)
-            if not data:
-                break
-            shown += data
-        program.stdout.close()
-        try:
-            _, complaint = program.communicate(rest, timeout=60)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            _, complaint = program.communicate()
-        if shown != MENU or program.returncode != 2 or b"cannot write standard output" not in complaint:
-            failures += 1
-            print(f"FAIL: output lost at the last write, {how}: ended with {program.returncode}, expected 2;"
-                  f" stderr {complaint!r}; shown before: {shown[-60:]!r}")
-
-    total = len(SESSIONS) + 5
+    total = len(SESSIONS) + 3
     print(f"{total - failures} passed, {failures} failed")
     return 1 if failures else 0
 
