@@ -98,9 +98,10 @@ windows-package: windows
 # program byte for byte, and the keys in wine's console (in tmux).
 WINE_SESSIONS ?= 60
 test-windows: build windows
-	@# The wine prefix made and settled first, then one server kept for every run.
-	WINEDEBUG=-all wineboot --init && wineserver -w
-	wineserver -p
+	@# The wine prefix made first (wine says so on standard error), then one
+	@# server kept for every run.
+	WINEDEBUG=-all wineboot --init > /dev/null 2>&1
+	wineserver -p 2>/dev/null || true # already running: runs start their own
 	python3 tests/pipe_sessions.py wine build/windows/src/compound.exe
 	python3 tests/same_transcripts.py --sessions $(WINE_SESSIONS) build/release/src/compound -- wine build/windows/src/compound.exe
 	python3 tests/windows_console.py wine build/windows/src/compound.exe
