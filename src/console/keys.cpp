@@ -10,47 +10,74 @@ bool continuation(unsigned char c)
     return (c & 0xC0U) == 0x80U;
 }
 
+std::size_t utf8_length(const unsigned char* p, std::size_t n, bool& whole)
+{
+    const unsigned char c = p[0];
+    const std::size_t size = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    for (std::size_t i = 1; i < size; ++i) {
+        if (i == n) {
+            whole = false;
+            return n;
+        }
+        if (!continuation(p[i])) {
+            return i;
+        }
+    }
+    return size;
+}
+
+// ESC [ or ESC O, then parameter and intermediate bytes, then one final byte
+// (for ESC O only digits and ';' come before it, as in ESC O 1 ; 5 A).
+std::size_t sequence_length(const unsigned char* p, std::size_t n, bool& whole)
+{
+    const bool ss3 = p[1] == 'O';
+    for (std::size_t i = 2; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (!ss3 && i == 2 && c == '[') {
+            // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+            if (n == 3) {
+                whole = false;
+                return n;
+            }
+            return p[3] >= 0x40 && p[3] <= 0x7E ? 4 : 3;
+        }
+        if (c >= 0x40 && c <= 0x7E) {
+            return i + 1;
+        }
+        const bool parameter = ss3 ? (c >= '0' && c <= '9') || c == ';' : c >= 0x20 && c <= 0x3F;
+        if (!parameter) {
+            return i; // not part of a sequence: the key ends before it
+        }
+    }
+    whole = false;
+    return n;
+}
+
 } // namespace
 
 std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole)
 {
     whole = true;
     const unsigned char c = p[0];
-    if (c == 0x1B) { // an escape sequence: ESC [ parameters final, ESC O x, or ESC x
+    if (c == 0x1B) { // an escape sequence: ESC [ ..., ESC O ..., or ESC and one key (Alt)
         if (n == 1) {
             whole = false;
             return 1;
         }
-        if (p[1] == '[') {
-            for (std::size_t i = 2; i < n; ++i) {
-                if (p[i] >= 0x40 && p[i] <= 0x7E) {
-                    return i + 1;
-                }
-                if (p[i] < 0x20 || p[i] > 0x3F) {
-                    return i; // not part of a sequence: the key ends before it
-                }
-            }
-            whole = false;
-            return n;
+        const unsigned char next = p[1];
+        if (next == '[' || next == 'O') {
+            return sequence_length(p, n, whole);
         }
-        if (p[1] == 'O') {
-            whole = n >= 3;
-            return whole ? 3 : n;
+        if (next == 0x1B) {
+            return 1;
         }
-        return p[1] == 0x1B ? 1 : 2;
+        if (next >= 0xC2 && next <= 0xF4) {
+            return 1 + utf8_length(p + 1, n - 1, whole);
+        }
+        return 2;
     }
     if (c >= 0xC2 && c <= 0xF4) { // the lead byte of a UTF-8 character
-        const std::size_t size = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        for (std::size_t i = 1; i < size; ++i) {
-            if (i == n) {
-                whole = false;
-                return n;
-            }
-            if (!continuation(p[i])) {
-                return i;
-            }
-        }
-        return size;
+        return utf8_length(p, n, whole);
     }
     return 1;
 }

@@ -10,9 +10,10 @@ namespace console {
 inline constexpr std::size_t key_most = 16;
 
 // The length of the key at the start of `p`, given `n` bytes of it (n >= 1):
-// an escape sequence (ESC [ parameters final, ESC O x, ESC and one key), a
-// UTF-8 character of 2 to 4 bytes, or one byte. `whole` is false when the key
-// may go on past the `n` bytes given.
+// an escape sequence (ESC [ parameters final; the Linux console's ESC [ [ x;
+// ESC O, digits and ';', final; ESC and one key, as Alt sends it), a UTF-8
+// character of 2 to 4 bytes, or one byte. `whole` is false when the key may
+// go on past the `n` bytes given.
 std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole);
 
 // True for a key that shows as text: a printable ASCII character, a line end,
