@@ -1,12 +1,13 @@
 // The line editor, key by key: what the line becomes and what a terminal row
 // shows, kept by a small model screen that applies the editor's output as a
 // terminal would.
+#include "console/keys.h"
 #include "console/line_editor.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,13 +23,13 @@ using console::output_buffer;
 
 constexpr edit_keys standard = console::default_edit_keys;
 
-// Two prompts, as identities.
+// Two prompts.
 const char present_prompt[] = "Enter your present value\n";
 const char years_prompt[] = "Enter the amount of years\n";
 
 std::string written;
 
-long into_written(int /*fd*/, const char* data, std::size_t size)
+long into_written(const char* data, std::size_t size)
 {
     written.append(data, size);
     return static_cast<long>(size);
@@ -136,7 +137,7 @@ struct model_screen {
 // One line typed at a prompt, on a screen `columns` wide.
 struct typing {
     explicit typing(std::size_t width = 80, const edit_keys& keys = standard, edit_history* shared = nullptr,
-        const void* prompt = present_prompt)
+        std::string_view prompt = present_prompt)
         : columns(width)
         , screen(width)
     {
@@ -354,8 +355,7 @@ TEST(line_editor, a_utf8_character_is_one_character)
         { "1\xe2\x82\xac"
           "2\x02\x7f",
             "1|2" },
-        { "a\xc3\xa9\x01\x06" + esc("[3~"), "a|" },
-        { "a \xc3\xa9\xc3\xa9\x17", "a |" },
+        { "a\xc3\xa9\x01\x06" + esc("[3~"), "a|" }, { "a \xc3\xa9\xc3\xa9\x17", "a |" },
         { "\xc2\xa0\xef\xbf\xbd", "\xc2\xa0\xef\xbf\xbd|" }, // no-break space, replacement character
     });
 }
@@ -369,8 +369,8 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
         esc("[15~"), // F5
         esc("[24;5~"), // Ctrl-F12
         esc("[1;2P"), // Shift-F1
-        esc("O5P"), // Ctrl-F1, old xterm: cut short by the key reader
-        esc("[[A"), // F1 on the Linux console, also cut short
+        esc("O5P"), // Ctrl-F1, old xterm
+        esc("[[A"), // F1 on the Linux console
         esc("[[E"),
         esc("[2~"), // Insert
         esc("[5~"), // PgUp
@@ -389,8 +389,23 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
         esc("[A"), // Up with nothing given before
         esc("[B"), // Down
         std::string(1, '\0'),
-        "\x03", "\x07", "\x0c", "\x0e", "\x0f", "\x10", "\x12", "\x13", "\x14", "\x16", "\x18", "\x19", "\x1a", "\x1c",
-        "\x1d", "\x1e", "\x1f",
+        "\x03",
+        "\x07",
+        "\x0c",
+        "\x0e",
+        "\x0f",
+        "\x10",
+        "\x12",
+        "\x13",
+        "\x14",
+        "\x16",
+        "\x18",
+        "\x19",
+        "\x1a",
+        "\x1c",
+        "\x1d",
+        "\x1e",
+        "\x1f",
     };
     for (const std::string& key : unused) {
         SCOPED_TRACE(testing::PrintToString(key));
@@ -414,7 +429,7 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
     EXPECT_EQ(t.line(), "abc");
     EXPECT_EQ(t.output, "abc");
 
-    // A sequence cut short and then broken off gives the next key back.
+    // A sequence broken off gives the next key back.
     typing cut;
     cut.type("a" + esc("[[") + "\x7f" + "b");
     EXPECT_EQ(cut.line(), "b");
@@ -427,12 +442,8 @@ TEST(line_editor, the_user_s_own_editing_characters)
     const edit_keys own{ '#', '@', 0x18, 0x19 };
     expect_cases(
         {
-            { "abc#", "ab|" },
-            { "abc\x7f\x08", "a|" }, // ^? and ^H still erase
-            { "ab cd\x02@", "|d" },
-            { "ab cd@", "|" },
-            { "ab cd\x18", "ab |" },
-            { "ab\x01\x19", "|b" },
+            { "abc#", "ab|" }, { "abc\x7f\x08", "a|" }, // ^? and ^H still erase
+            { "ab cd\x02@", "|d" }, { "ab cd@", "|" }, { "ab cd\x18", "ab |" }, { "ab\x01\x19", "|b" },
             { "ab cd\x15\x17\x04", "ab cd|" }, // the usual ^U, ^W and ^D are nothing now
         },
         own);
@@ -522,7 +533,7 @@ TEST(line_editor, a_line_holds_4095_bytes_and_rings_for_more)
 }
 
 // The line given at `prompt` with `keys`, kept in `history`.
-std::string give(edit_history& history, const void* prompt, std::string_view keys)
+std::string give(edit_history& history, std::string_view prompt, std::string_view keys)
 {
     typing t(80, standard, &history, prompt);
     t.check_each_key = false;
@@ -531,7 +542,7 @@ std::string give(edit_history& history, const void* prompt, std::string_view key
 }
 
 // The same, leaving `history` as it was.
-std::string recall(const edit_history& history, const void* prompt, std::string_view keys)
+std::string recall(const edit_history& history, std::string_view prompt, std::string_view keys)
 {
     auto copy = std::make_unique<edit_history>(history);
     return give(*copy, prompt, keys);
@@ -567,7 +578,8 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     EXPECT_EQ(recall(h, present_prompt, up + up + down + "\r"), "2000");
     EXPECT_EQ(recall(h, present_prompt, "12" + up + up + down + down + "\r"), "12");
     EXPECT_EQ(recall(h, present_prompt, "12" + down + "\r"), "12");
-    EXPECT_EQ(recall(h, nullptr, up + "\r"), ""); // a prompt with no lines yet
+    EXPECT_EQ(recall(h, std::string(present_prompt), up + "\r"), "2000"); // the same text elsewhere
+    EXPECT_EQ(recall(h, "Enter your future value\n", up + "\r"), ""); // a prompt with no lines yet
 
     // A recalled line, edited and given, is the newest; the older ones stay
     // as they were.
@@ -679,7 +691,8 @@ TEST(line_editor, random_editing_matches_a_simple_model)
             std::size_t cursor = 0;
             for (int step = 0; step < 200; ++step) {
                 const bool insert = random() % 5 < 3;
-                const std::string& key = insert ? typed[random() % std::size(typed)] : moves[random() % std::size(moves)];
+                const std::string& key
+                    = insert ? typed[random() % std::size(typed)] : moves[random() % std::size(moves)];
                 if (key == "\x04" && line.empty()) {
                     continue; // Ctrl-D would end the empty line
                 }

@@ -138,14 +138,6 @@ action sequence_action(const unsigned char* key, std::size_t size)
     }
 }
 
-// A key the key reader cut short of its final byte: the Linux console's
-// F1 to F5 (ESC [ [ A) and SS3 keys with a modifier (ESC O 5 A).
-bool sequence_start(const unsigned char* key, std::size_t size)
-{
-    return size == 3 && key[0] == escape
-        && ((key[1] == '[' && key[2] == '[') || (key[1] == 'O' && key[2] >= 0x30 && key[2] <= 0x3F));
-}
-
 action key_action(const line_editor& e, const unsigned char* key, std::size_t size)
 {
     if (size == 1) {
@@ -263,7 +255,7 @@ void draw(line_editor& e, std::size_t covered, bool to_cursor, output_buffer& sc
         ++cells;
     }
     std::size_t column = cells;
-    for (; column < covered - 1; ++column) {
+    for (; column < covered; ++column) {
         put_char(screen, ' ');
     }
     if (to_cursor) {
@@ -316,7 +308,7 @@ void drop_oldest(edit_history& h)
 
 // Keeps a line given at `prompt` if it holds more than spaces and is not the
 // newest line of that prompt already.
-void record(edit_history& h, const void* prompt, std::string_view line)
+void record(edit_history& h, std::string_view prompt, std::string_view line)
 {
     if (line.find_first_not_of(' ') == std::string_view::npos) {
         return;
@@ -442,7 +434,7 @@ void finish_line(line_editor& e, output_buffer& screen)
 
 } // namespace
 
-void edit_start(line_editor& e, edit_history& h, const void* prompt, const edit_keys& keys, std::size_t columns)
+void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const edit_keys& keys, std::size_t columns)
 {
     e.size = 0;
     e.cursor = 0;
@@ -455,7 +447,6 @@ void edit_start(line_editor& e, edit_history& h, const void* prompt, const edit_
     e.browsing = false;
     e.recalled = 0;
     e.draft_size = 0;
-    e.sequence_size = 0;
     e.state = edit_step::editing;
 }
 
@@ -464,31 +455,7 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
     if (e.state != edit_step::editing || size == 0) {
         return e.state;
     }
-    action what = action::none;
-    if (e.sequence_size > 0) {
-        if (size == 1 && key[0] >= 0x20 && key[0] <= 0x7E) {
-            // The rest of the sequence, one byte a key: parameters, then the final byte.
-            if (e.sequence_size < key_most) {
-                e.sequence[e.sequence_size++] = key[0];
-            }
-            if (key[0] < 0x40) {
-                return e.state;
-            }
-            what = sequence_action(e.sequence, e.sequence_size);
-            e.sequence_size = 0;
-        } else {
-            e.sequence_size = 0; // no sequence after all: the key is a key of its own
-            what = key_action(e, key, size);
-        }
-    } else if (sequence_start(key, size)) {
-        std::memcpy(e.sequence, key, size);
-        e.sequence_size = size;
-        return e.state;
-    } else {
-        what = key_action(e, key, size);
-    }
-
-    switch (what) {
+    switch (key_action(e, key, size)) {
     case action::none:
         break;
     case action::insert:

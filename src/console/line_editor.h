@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/keys.h"
 #include "console/output.h"
 
 namespace console {
@@ -29,13 +28,15 @@ inline constexpr edit_keys default_edit_keys{ 0x7F, 0x15, 0x17, 0x04 };
 
 // The lines given at each prompt, kept for the run only: at most `most_lines`
 // lines in `pool_size` bytes, the oldest dropped first, never written
-// anywhere. Starts empty; only the editor changes it.
+// anywhere. A prompt is known by its text, which must outlive the history
+// (the program's prompts are literals). Starts empty; only the editor
+// changes it.
 struct edit_history {
     static constexpr std::size_t most_lines = 100;
     static constexpr std::size_t pool_size = 16 * 1024; // room for at least one line of any length
 
     struct entry {
-        const void* prompt;
+        std::string_view prompt;
         std::size_t start; // in `pool`
         std::size_t size;
     };
@@ -60,26 +61,20 @@ struct line_editor {
     std::size_t shown = 0; // cells of the row the last drawing covered
 
     edit_history* history = nullptr;
-    const void* prompt = nullptr;
+    std::string_view prompt;
     edit_keys keys = default_edit_keys;
     bool browsing = false; // an earlier line is shown, from history->entries[recalled]
     std::size_t recalled = 0;
     char draft[capacity] = {}; // what was being typed before the first Up
     std::size_t draft_size = 0;
 
-    // The start of an escape sequence that the key reader ended early (the
-    // Linux console's ESC [ [ A, or ESC O 5 A), gathered until its final byte.
-    unsigned char sequence[key_most] = {};
-    std::size_t sequence_size = 0;
-
     edit_step state = edit_step::editing;
 };
 
-// Starts a new, empty line at `prompt` (an identity: lines given at the same
-// prompt share their history) on a screen `columns` wide (0: unknown, take
-// 80). Draws nothing: the prompt ended with a line end, so the cursor is at
-// the left edge. `e` and `h` stay the caller's and must outlive the line.
-void edit_start(line_editor& e, edit_history& h, const void* prompt, const edit_keys& keys, std::size_t columns);
+// Starts a new, empty line at `prompt` (lines given at the same prompt text
+// share their history) on a screen `columns` wide (0: unknown, take 80). Draws nothing: the prompt ended with a line
+// end, so the cursor is at the left edge. `e` and `h` stay the caller's and must outlive the line.
+void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const edit_keys& keys, std::size_t columns);
 
 // Takes one whole key, as key_length splits bytes into keys, and writes to
 // `screen` what the terminal must show. line_done after Enter: the line stays
