@@ -55,7 +55,8 @@ std::vector<std::string> characters(std::string_view text)
 }
 
 // One terminal row: \r goes to the left edge, \b one column left, text fills
-// one cell a character and moves right, "\r\n" ends the row. Anything else is
+// one cell a character and moves right, "\n" ends the row (as the terminal's
+// usual output settings show it, at the left edge of the next). Anything else is
 // counted, and so is a character written in the last column, where the
 // terminal would wrap.
 struct model_screen {
@@ -82,6 +83,7 @@ struct model_screen {
             } else if (c == '\n') {
                 rows_done.push_back(row());
                 cells.assign(columns, "");
+                column = 0;
             } else if (c == '\b') {
                 column = column > 0 ? column - 1 : 0;
             } else if (c == '\a') {
@@ -260,7 +262,7 @@ void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = s
         EXPECT_EQ(t.line(), line);
         ASSERT_EQ(t.screen.rows_done.size(), 1U);
         EXPECT_EQ(t.screen.rows_done[0], line.substr(0, line.find_last_not_of(' ') + 1));
-        EXPECT_EQ(t.output.substr(t.output.size() - 2), "\r\n");
+        EXPECT_EQ(t.output.back(), '\n');
         EXPECT_EQ(t.screen.bells, 0);
     }
 }
@@ -487,7 +489,7 @@ TEST(line_editor, echo_erase_and_redraw_bytes)
     } const cases[] = {
         { "12", "12" },
         { "12\x7f", "12\b \b" },
-        { "12\r", "12\r\n" },
+        { "12\r", "12\n" },
         { "12" + esc("[5~") + "3", "123" },
         { "abc\x01", "abc\rabc\b\b\b" },
         { "abc\x01\x0b", "abc\rabc\b\b\b\r   \b\b\b" },

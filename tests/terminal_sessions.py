@@ -149,6 +149,7 @@ class Session:
         program = program or PROGRAM
         self.master, slave = pty.openpty()
         self.before = user_settings(slave)
+        self.own_editor = stdin_fd is None and stdout_fd is None
         control_r, self.control = os.pipe()
         self.reports, reports_w = os.pipe()
         pid = os.fork()
@@ -258,8 +259,10 @@ class Session:
         os.write(self.master, data)
 
     def line(self, data):
-        """Types a line once the program reads in line mode."""
-        self.wait_mode(key_mode=False)
+        """Types a line once the program reads a number: in the terminal's
+        line mode, or in key mode when the program edits the line itself
+        (when its output is the terminal too)."""
+        self.wait_mode(key_mode=self.own_editor)
         os.write(self.master, data)
 
     def menu(self):

@@ -415,7 +415,9 @@ void erase_before(line_editor& e, output_buffer& screen)
     draw(e, e.shown, true, screen);
 }
 
-// At Enter: the line's end stays in view, and the output goes on below.
+// At Enter: the line's end stays in view, and the output goes on below. The
+// line end is written as the program writes all of its own, "\n", which the
+// terminal shows as a new row from the left edge.
 void finish_line(line_editor& e, output_buffer& screen)
 {
     const std::size_t n = characters(e, 0, e.size);
@@ -424,7 +426,7 @@ void finish_line(line_editor& e, output_buffer& screen)
         e.scroll = scroll;
         draw(e, e.shown, false, screen);
     }
-    put(screen, "\r\n");
+    put_char(screen, '\n');
     if (e.history != nullptr) {
         record(*e.history, e.prompt, edit_line(e));
     }

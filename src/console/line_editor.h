@@ -78,7 +78,8 @@ void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const 
 
 // Takes one whole key, as key_length splits bytes into keys, and writes to
 // `screen` what the terminal must show. line_done after Enter: the line stays
-// on the screen, showing its end, and "\r\n" follows; end_of_input after the
+// on the screen, showing its end, and "\n" follows (which the terminal, as
+// for all the program writes, shows as the start of a new row); end_of_input after the
 // end-of-file character on an empty line, with nothing drawn. A key the editor
 // does not use, an escape sequence above all, changes nothing and draws
 // nothing; a character that does not fit rings the bell ("\a"). Once the line

@@ -1,8 +1,10 @@
 // The console on a POSIX system: standard input and output as file
 // descriptors 0 and 1, and the terminal behind them. The user's terminal
 // settings are saved at the first use and put back on every way out that can
-// be caught; the program changes them only for the length of one key read.
-// Relies on POSIX termios, sigaction and poll.
+// be caught. The program changes them only for the length of one key read;
+// when the output is the terminal too, and the program's own line editor
+// reads the numbers, from the start to the end of the run. Relies on POSIX termios, sigaction, poll and pselect, and
+// on TIOCGWINSZ for the width of the screen.
 #include "console/platform.h"
 
 #include <algorithm>
@@ -12,10 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/output.h"
 
 namespace console::platform {
 
@@ -26,6 +32,19 @@ int tty = -1; // standard input, once its settings are saved
 termios saved{}; // the user's own settings, as found at start
 termios key_mode{}; // the same with line editing and echo off
 volatile std::sig_atomic_t in_key_mode = 0;
+// Set by the handlers, for the line editor to draw its line again.
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
+
+// The line editor, when standard output is the terminal too.
+bool editing = false;
+line_editor editor;
+edit_history history;
+output_buffer screen;
+// A finished line not yet handed over whole, for a caller with little room.
+char finished[line_editor::capacity + 1];
+std::size_t finished_size = 0;
+std::size_t finished_at = 0;
 
 // How long the rest of a key that sends several bytes may take to follow its
 // first byte. Terminals send them together; this only covers a slow link.
@@ -100,6 +119,7 @@ void on_stop(int sig)
 void on_continue(int /*sig*/)
 {
     const int saved_errno = errno;
+    continued = 1;
     // Key mode belongs to the foreground only. Resumed in the background, the
     // terminal is the shell's: give it the user's settings (they may still be
     // in key mode after a SIGSTOP, which cannot be caught), and the read that
@@ -109,6 +129,11 @@ void on_continue(int /*sig*/)
         tcsetattr(tty, TCSANOW, tcgetpgrp(tty) == getpgrp() ? &key_mode : &saved);
     }
     errno = saved_errno;
+}
+
+void on_resize(int /*sig*/)
+{
+    resized = 1;
 }
 
 bool ignored(int sig)
@@ -164,16 +189,25 @@ void take()
 // drops input typed ahead.
 void begin_key_read()
 {
+    if (in_key_mode != 0) {
+        return;
+    }
     // Raised before the switch, so a signal arriving in between restores.
     // TCSANOW, never TCSAFLUSH: keys typed ahead stay queued.
     in_key_mode = 1;
     set(key_mode);
 }
 
+// With the line editor, every key is the program's to read, echo and edit:
+// key mode stays from the start to the end (and is left whenever the program
+// is stopped), so that keys typed while the program works, or pasted, are
+// never echoed or edited by the terminal before the editor sees them.
 void end_key_read()
 {
-    set(saved);
-    in_key_mode = 0;
+    if (!editing) {
+        set(saved);
+        in_key_mode = 0;
+    }
 }
 
 // Waits until `fd` is ready for `events`, or `milliseconds` pass (-1: no
@@ -210,6 +244,122 @@ long read_key_byte(unsigned char* byte)
     return got;
 }
 
+// Reads the rest of the key whose first byte is `key[0]`, one byte at a time,
+// so that keys typed after it stay with the terminal, and only as long as it
+// follows at once. Returns the key's size, at most `most`.
+std::size_t read_rest_of_key(unsigned char* key, std::size_t most)
+{
+    std::size_t size = 1;
+    while (size < most) {
+        bool whole = true;
+        key_length(key, size, whole);
+        if (whole || !ready_within(tty, POLLIN, rest_of_key_ms) || read_key_byte(key + size) <= 0) {
+            break;
+        }
+        ++size;
+    }
+    return size;
+}
+
+// The screen's width in columns, from the terminal; 0 if it does not say.
+std::size_t screen_columns()
+{
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
+}
+
+int user_character(std::size_t index)
+{
+    const cc_t c = saved.c_cc[index];
+    return c == _POSIX_VDISABLE ? -1 : c;
+}
+
+// The user's own erase, kill, word-erase and end-of-file characters, from the
+// settings as found (in key mode some systems reuse their slots for VMIN).
+edit_keys user_edit_keys()
+{
+#ifdef VWERASE
+    const int word_erase = user_character(VWERASE);
+#else
+    const int word_erase = default_edit_keys.word_erase;
+#endif
+    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
+}
+
+// Waits until the terminal has a byte to read, or a signal in `open` (the
+// mask outside the editor) was handled: false then. A resize or a continue
+// is blocked everywhere but here, so none comes between the editor's look at
+// its flags and this wait to stay unseen until the next key.
+bool wait_for_key(const sigset_t& open)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(tty, &readable);
+    return pselect(tty + 1, &readable, nullptr, nullptr, nullptr, &open) > 0 || errno != EINTR;
+}
+
+// Edits one line at the terminal in key mode and keeps it, with its line
+// end, in `finished`: its size, 0 at the end of input, -1 with errno set on
+// failure. Keys typed after Enter stay with the terminal.
+long edit_new_line(std::string_view prompt)
+{
+    sigset_t signals;
+    sigset_t open;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGCONT);
+    sigaddset(&signals, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &signals, &open);
+    begin_key_read();
+    continued = 0;
+    resized = 0;
+    edit_start(editor, history, prompt, user_edit_keys(), screen_columns());
+    long got = 1;
+    edit_step step = edit_step::editing;
+    while (step == edit_step::editing) {
+        if (continued != 0 || resized != 0) {
+            // Back from a stop (the shell has written its lines below), or
+            // the window changed: the line again, on the row the cursor is on.
+            continued = 0;
+            resized = 0;
+            edit_redraw(editor, screen_columns(), screen);
+        }
+        // Keys typed ahead, or pasted, are all taken before the screen is
+        // drawn once.
+        if (!ready_within(tty, POLLIN, 0)) {
+            flush(screen);
+            if (!wait_for_key(open)) {
+                continue;
+            }
+        }
+        unsigned char key[key_most];
+        got = ::read(tty, key, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        step = edit_key(editor, key, read_rest_of_key(key, key_most), screen);
+    }
+    const int read_errno = errno;
+    flush(screen);
+    end_key_read();
+    sigprocmask(SIG_SETMASK, &open, nullptr);
+    if (got <= 0 || step == edit_step::end_of_input) {
+        errno = read_errno;
+        return got < 0 ? -1 : 0;
+    }
+    const std::string_view line = edit_line(editor);
+    std::memcpy(finished, line.data(), line.size());
+    finished[line.size()] = '\n';
+    finished_size = line.size() + 1;
+    finished_at = 0;
+    return static_cast<long>(finished_size);
+}
+
 } // namespace
 
 streams open()
@@ -217,6 +367,13 @@ streams open()
     const streams found{ isatty(STDIN_FILENO) != 0, isatty(STDOUT_FILENO) != 0 };
     if (found.input_terminal) {
         take();
+    }
+    // The program's own line editor draws on the screen, so it needs both.
+    editing = tty >= 0 && found.output_terminal;
+    if (editing) {
+        screen.write = write_output;
+        install(SIGWINCH, on_resize);
+        begin_key_read();
     }
     return found;
 }
@@ -226,11 +383,23 @@ long read_input(char* buffer, std::size_t size)
     return read_waiting(STDIN_FILENO, buffer, size);
 }
 
-long read_line(std::string_view /*prompt*/, char* buffer, std::size_t size)
+long read_line(std::string_view prompt, char* buffer, std::size_t size)
 {
-    // In the terminal's own line mode a read returns one line, echoed and
-    // edited by the terminal, and nothing at its end-of-file key.
-    return read_waiting(STDIN_FILENO, buffer, size);
+    if (!editing) {
+        // In the terminal's own line mode a read returns one line, echoed and
+        // edited by the terminal, and nothing at its end-of-file key.
+        return read_waiting(STDIN_FILENO, buffer, size);
+    }
+    if (finished_at == finished_size) {
+        const long got = edit_new_line(prompt);
+        if (got <= 0) {
+            return got;
+        }
+    }
+    const std::size_t n = std::min(size, finished_size - finished_at);
+    std::memcpy(buffer, finished + finished_at, n);
+    finished_at += n;
+    return static_cast<long>(n);
 }
 
 long write_output(const char* data, std::size_t size)
@@ -246,18 +415,8 @@ long read_key(unsigned char* key, std::size_t most)
         return read_waiting(STDIN_FILENO, key, 1);
     }
     begin_key_read();
-    // One byte at a time, so that keys typed after this one stay with the
-    // terminal, and the rest of a key only if it follows at once.
-    long got = read_key_byte(key);
-    std::size_t size = got > 0 ? 1 : 0;
-    while (size > 0 && size < most) {
-        bool whole = true;
-        key_length(key, size, whole);
-        if (whole || !ready_within(tty, POLLIN, rest_of_key_ms) || read_key_byte(key + size) <= 0) {
-            break;
-        }
-        ++size;
-    }
+    const long got = read_key_byte(key);
+    const std::size_t size = got > 0 ? read_rest_of_key(key, most) : 0;
     const int read_errno = errno;
     end_key_read();
     if (size == 0) {
@@ -289,7 +448,8 @@ void complain(const char* what, int error)
 void restore()
 {
     if (in_key_mode != 0) {
-        end_key_read();
+        set(saved);
+        in_key_mode = 0;
     }
 }
 
