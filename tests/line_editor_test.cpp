@@ -56,9 +56,9 @@ std::vector<std::string> characters(std::string_view text)
 
 // One terminal row: \r goes to the left edge, \b one column left, text fills
 // one cell a character and moves right, "\n" ends the row (as the terminal's
-// usual output settings show it, at the left edge of the next). Anything else is
-// counted, and so is a character written in the last column, where the
-// terminal would wrap.
+// usual output settings show it, at the left edge of the next). A character
+// written in the last column leaves the cursor there, and the next one would
+// wrap to the next row: that is counted as a fault, and so is anything else.
 struct model_screen {
     explicit model_screen(std::size_t width)
         : columns(width)
@@ -78,6 +78,9 @@ struct model_screen {
     {
         for (const char b : bytes) {
             const auto c = static_cast<unsigned char>(b);
+            if (c == '\r' || c == '\n' || c == '\b') {
+                at_edge = false;
+            }
             if (c == '\r') {
                 column = 0;
             } else if (c == '\n') {
@@ -92,11 +95,14 @@ struct model_screen {
                 && static_cast<unsigned char>(cells[column - 1][0]) >= 0xC2) {
                 cells[column - 1] += b;
             } else if ((c >= 0x20 && c < 0x7F) || (c >= 0xC2 && c <= 0xF4)) {
-                if (column + 1 >= columns) {
+                if (at_edge) {
                     wrapped = true;
                 }
-                if (column < columns) {
-                    cells[column++] = std::string(1, b);
+                cells[column] = std::string(1, b);
+                if (column + 1 < columns) {
+                    ++column;
+                } else {
+                    at_edge = true;
                 }
             } else {
                 ++others;
@@ -132,6 +138,7 @@ struct model_screen {
     std::size_t column = 0;
     int bells = 0;
     int others = 0;
+    bool at_edge = false; // a character was written in the last column
     bool wrapped = false;
     std::vector<std::string> rows_done;
 };
@@ -208,7 +215,8 @@ struct typing {
         if (size < width) {
             EXPECT_EQ(scroll, 0U);
         }
-        // The last column is never written (`wrapped`); it keeps what it held.
+        // The last column holds no character of the line (else the next one
+        // would wrap); it keeps what it held, or a redraw's blank.
         for (std::size_t i = 0; i < width; ++i) {
             const std::string& cell = screen.cells[i];
             if (scroll + i < size) {
@@ -660,9 +668,9 @@ TEST(line_editor, redraw_at_a_new_width)
 {
     typing t(80);
     t.type("0123456789abcdefghijklmnopqrstuvwxyz\x02\x02\x02");
-    t.redraw(12); // every redraw checked as every key is: cursor in view, last column empty
-    // The last column, never written, keeps what the terminal kept of the old row.
-    EXPECT_EQ(t.screen.row_with_cursor(), "stuvw|xyz   b");
+    t.redraw(12); // every redraw checked as every key is: cursor in view, no wrap
+    // The whole row is cleared, the last column too, which the terminal kept of the old row.
+    EXPECT_EQ(t.screen.row_with_cursor(), "stuvw|xyz");
     t.type("\x05");
     t.redraw(0); // unknown: 80
     EXPECT_EQ(t.screen.row_with_cursor(), "0123456789abcdefghijklmnopqrstuvwxyz|");

@@ -553,8 +553,15 @@ void edit_redraw(line_editor& e, std::size_t columns, output_buffer& screen)
     e.width = visible_width(columns);
     place_window(e);
     // What the row holds is not known (the shell may have written on it, or
-    // the terminal cut it to the new width): clear all of it.
-    draw(e, e.width, true, screen);
+    // the terminal kept what fits of the old row): clear all of it, the last
+    // column too. A terminal keeps the cursor on that column until the next
+    // character comes, and the carriage return after it goes back to the
+    // left edge of the same row.
+    put_char(screen, '\r');
+    for (std::size_t i = 0; i <= e.width; ++i) {
+        put_char(screen, ' ');
+    }
+    draw(e, 0, true, screen);
 }
 
 std::string_view edit_line(const line_editor& e)

@@ -1,0 +1,511 @@
+#!/usr/bin/env python3
+"""The number prompts' line editor as a user sees it: compound runs under a
+shell in a tmux window, keys are sent as a terminal sends them, and the
+checks read what tmux shows on its screen (capture-pane), so that a fault
+in drawing shows even where the bytes look plausible.
+
+Each step waits for what it needs on the screen; nothing sleeps and hopes."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = os.path.abspath(sys.argv[1])
+TIMEOUT = 10.0
+SOCKET = f"compound-line-editing-{os.getpid()}"
+WIDTH = 80
+
+PROMPT_PRESENT = "Enter your present value"
+PROMPT_RATE = "Enter the amount of interest to figure the future value"
+PROMPT_YEARS = "Enter the amount of years"
+CONTINUE = "PRESS ANY KEY TO CONTINUE"
+EXIT_ITEM = "C.Exit the program"
+
+
+class Failure(Exception):
+    pass
+
+
+def tmux(*args):
+    result = subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], capture_output=True, text=True,
+                            check=False, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+    if result.returncode != 0:
+        raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+    return result.stdout
+
+
+class Window:
+    """A shell in a tmux window of its own, with compound started in it. The
+    shell writes the terminal's settings before and after the run, and the
+    exit status, into files of a scratch directory: the last two by a command
+    of their own once the program has ended (a stopped program would let a
+    list of commands go on)."""
+
+    def __init__(self, width=WIDTH, setup=""):
+        self.dir = tempfile.mkdtemp(prefix="compound-line-editing-")
+        self.name = f"w{time.monotonic_ns()}"
+        self.width = width
+        tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", "50", "-c", self.dir,
+             "env", "-i", "PS1=$ ", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "bash", "--norc", "--noprofile")
+        tmux("set-option", "-t", self.name, "history-limit", "5000")
+        self.type_text(f"{setup}stty -g > before; {PROGRAM}\r")
+        self.wait_for("Press (N) for Number of years.")
+
+    def close(self):
+        try:
+            tmux("kill-session", "-t", self.name)
+        except Failure:
+            pass
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # Keys.
+    def keys(self, *names):
+        """Keys by tmux's names (Left, Home, C-w, ...), each as the terminal sends it."""
+        tmux("send-keys", "-t", self.name, *names)
+
+    def type_text(self, text):
+        """Bytes as typed, one write: literally, control characters included."""
+        tmux("send-keys", "-t", self.name, "-l", text)
+
+    def paste(self, text):
+        tmux("set-buffer", "-b", self.name, text)
+        tmux("paste-buffer", "-t", self.name, "-b", self.name, "-d")
+
+    # The screen.
+    def record(self):
+        """From now on, keeps every byte the program writes to the terminal."""
+        tmux("pipe-pane", "-o", "-t", self.name, f"cat > {self.dir}/written")
+
+    def written(self):
+        with open(f"{self.dir}/written", "rb") as f:
+            return f.read()
+
+    def rows(self):
+        """Every row, the scrolled-off ones included, without trailing blanks."""
+        return [r.rstrip() for r in tmux("capture-pane", "-p", "-J", "-S", "-", "-t", self.name).split("\n")]
+
+    def visible_rows(self):
+        return tmux("capture-pane", "-p", "-t", self.name).split("\n")
+
+    def cursor(self):
+        x, y = tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def cursor_row(self):
+        """The row the cursor is on, as shown, with '|' at the cursor."""
+        x, y = self.cursor()
+        row = self.visible_rows()[y].ljust(x)
+        return (row[:x] + "|" + row[x:]).rstrip()
+
+    def wait(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            if condition():
+                return
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for {what}; screen:\n" + "\n".join(self.rows()[-25:]))
+            time.sleep(0.02)
+
+    def wait_for(self, text, count=1):
+        self.wait(lambda: "\n".join(self.rows()).count(text) >= count, repr(text))
+
+    def wait_row(self, expected):
+        """Waits until the cursor's row shows `expected` ('|' at the cursor)."""
+        self.wait(lambda: self.cursor_row() == expected, f"the row {expected!r} (it shows {self.cursor_row()!r})")
+
+    def ended(self):
+        """Waits for the program to end: its exit status, after checking that
+        the terminal has the settings it had before the program started."""
+        self.wait(lambda: self.cursor_row() == "$ |", "the shell's prompt")
+        self.type_text("echo $? > status; stty -g > after\r")
+        self.wait(lambda: os.path.exists(f"{self.dir}/after") and os.path.getsize(f"{self.dir}/after") > 0,
+                  "the program to end")
+        before = open(f"{self.dir}/before").read()
+        after = open(f"{self.dir}/after").read()
+        if before != after:
+            raise Failure(f"terminal settings changed:\n  before {before}  after  {after}")
+        return int(open(f"{self.dir}/status").read())
+
+    def transcript(self):
+        """What the run left on the screen, from the menu to the end."""
+        rows = self.rows()
+        start = next(i for i, r in enumerate(rows) if r.startswith("Please select"))
+        end = next(i for i in range(start, len(rows)) if rows[i].startswith("$"))
+        return rows[start:end]
+
+
+def scenario(function):
+    """Runs `function` with a fresh window and closes the window after."""
+    def run(**options):
+        w = Window(**options)
+        try:
+            function(w)
+        finally:
+            w.close()
+    run.__name__ = function.__name__
+    return run
+
+
+def prompt(w, text, count=1):
+    w.wait_for(text, count)
+    w.wait_row("|")
+
+
+def answer(rows, text):
+    """The value after `text` in the report lines."""
+    values = [r[len(text):] for r in rows if r.startswith(text)]
+    if not values:
+        raise Failure(f"no line {text!r}")
+    return values
+
+
+def finish(w):
+    """From the continue prompt: out through "C.Exit the program"."""
+    w.type_text("xc")
+    status = w.ended()
+    if status != 1:
+        raise Failure(f"exit status {status}, not 1")
+
+
+# Scenarios.
+
+@scenario
+def arrows_move_and_insert(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("1500")
+    w.keys("Left", "Left")
+    w.wait_row("15|00")
+    w.type_text("0")
+    w.wait_row("150|00")
+    w.keys("Enter")
+    prompt(w, PROMPT_RATE)
+    rows = w.rows()
+    if rows[rows.index(PROMPT_PRESENT) + 1] != "15000":
+        raise Failure(f"the finished line shows {rows[rows.index(PROMPT_PRESENT) + 1]!r}")
+    w.type_text("5\r10\r")
+    w.wait_for(CONTINUE)
+    if answer(w.rows(), "Your present value is ") != ["15000.00"]:
+        raise Failure("the present value is not 15000.00")
+    finish(w)
+    if any("\x1b" in r or "[D" in r for r in w.rows()):
+        raise Failure("an arrow key showed on the screen")
+
+
+@scenario
+def editing_keys_do_what_they_say(w):
+    # Each: keys after "12 345", the row shown, then the line is cleared.
+    cases = [
+        (["Home"], "|12 345"),
+        (["Home", "DC"], "|2 345"),  # Delete
+        (["Home", "C-d"], "|2 345"),  # Ctrl-D on a line with text
+        (["Home", "End"], "12 345|"),
+        (["C-a", "C-f", "C-f", "C-e"], "12 345|"),
+        (["C-b", "C-b", "BSpace"], "12 |45"),
+        (["C-b", "C-b", "C-h"], "12 |45"),
+        (["C-w"], "12 |"),
+        (["C-w", "C-w"], "|"),
+        (["Left", "C-u"], "|5"),
+        (["Home", "Right", "C-k"], "1|"),
+        (["F1", "F5", "F12", "IC", "PPage", "NPage", "M-x", "S-Up", "M-Right", "C-g", "C-l"], "12 345|"),
+    ]
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    for keys, row in cases:
+        w.type_text("12 345")
+        w.wait_row("12 345|")
+        w.keys(*keys)
+        try:
+            w.wait_row(row)
+        except Failure as e:
+            raise Failure(f"after {keys}: {e}") from None
+        w.keys("End", "C-u")
+        w.wait_row("|")
+    # A UTF-8 letter is one character: one Backspace takes it whole.
+    w.type_text("7é€")
+    w.keys("BSpace", "Left", "BSpace")
+    w.wait_row("|é")
+    w.keys("C-k")
+    w.type_text("1000\r5\r10\r")
+    w.wait_for(CONTINUE)
+    if answer(w.rows(), "Your future value is ") != ["1628.89"]:
+        raise Failure("the line given was not 1000")
+    finish(w)
+
+
+@scenario
+def up_brings_back_the_last_numbers(w):
+    w.type_text("i")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("1000\r")
+    prompt(w, "Enter your future value")
+    w.type_text("2000\r")
+    prompt(w, PROMPT_YEARS)
+    w.type_text("10\r")
+    w.wait_for(CONTINUE)
+    w.type_text("xa")  # repeat
+    prompt(w, PROMPT_PRESENT, 2)
+    for text in (PROMPT_PRESENT, "Enter your future value", PROMPT_YEARS):
+        prompt(w, text, 2)
+        w.keys("Up")
+        w.wait_row({PROMPT_PRESENT: "1000|", PROMPT_YEARS: "10|"}.get(text, "2000|"))
+        w.keys("Enter")
+    w.wait_for(CONTINUE, 2)
+    if answer(w.rows(), "Your interest rate is ") != ["7.18", "7.18"]:
+        raise Failure("Up and Enter did not repeat the calculation")
+    # Again, now with a second line at the first prompt: Up twice goes back
+    # to the first run's, Down comes forward, and past the newest gives back
+    # what was being typed.
+    w.type_text("xa")
+    prompt(w, PROMPT_PRESENT, 3)
+    w.type_text("500\r")
+    prompt(w, "Enter your future value", 3)
+    w.keys("Up")
+    w.wait_row("2000|")
+    w.keys("C-u")
+    w.type_text("4000\r")
+    prompt(w, PROMPT_YEARS, 3)
+    w.type_text("1\r")
+    w.wait_for(CONTINUE, 3)
+    w.type_text("xa")
+    prompt(w, PROMPT_PRESENT, 4)
+    w.type_text("77")
+    for key, row in (("Up", "500|"), ("Up", "1000|"), ("Up", "1000|"), ("Down", "500|"), ("Down", "77|"),
+                     ("Down", "77|")):
+        w.keys(key)
+        w.wait_row(row)
+    w.keys("Up", "Up")
+    w.wait_row("1000|")
+    w.keys("Enter")
+    prompt(w, "Enter your future value", 4)
+    w.keys("Up")
+    w.wait_row("4000|")
+    w.keys("Enter")
+    prompt(w, PROMPT_YEARS, 4)
+    w.keys("Up", "Up", "Down")
+    w.wait_row("1|")
+    w.keys("Enter")
+    w.wait_for(CONTINUE, 4)
+    if answer(w.rows(), "Your future value is ")[-1] != "4000.00":
+        raise Failure("the recalled lines were not given")
+    finish(w)
+
+
+@scenario
+def stop_and_fg_keep_the_half_typed_number(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("123")
+    w.keys("Left")
+    w.wait_row("12|3")
+    w.keys("C-z")
+    w.wait_for("Stopped")
+    w.wait_row("$ |")
+    d = w.dir
+    w.type_text("stty -g > stopped; fg\r")
+    w.wait_row("12|3")  # drawn again below the shell's lines, cursor in place
+    if open(f"{d}/stopped").read() != open(f"{d}/before").read():
+        raise Failure("stopped with the terminal not in the user's settings")
+    w.type_text("4")
+    w.keys("End")
+    w.type_text("0\r5\r10\r")
+    w.wait_for(CONTINUE)
+    if answer(w.rows(), "Your present value is ") != ["12430.00"]:
+        raise Failure("the line typed before the stop was not kept")
+    finish(w)
+
+
+@scenario
+def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    digits = "1234567890" * 10  # longer than the row
+    w.type_text(digits)
+    _, y = w.cursor()
+    w.wait(lambda: w.cursor()[0] < WIDTH - 1 and w.visible_rows()[y + 1].strip() == "", "a scrolled row")
+    shown = w.visible_rows()[y].rstrip()
+    if len(shown) > WIDTH - 1 or not digits.endswith(shown) or w.cursor()[1] != y:
+        raise Failure(f"the long line wrapped or lost its end: {shown!r}")
+    w.keys("Home")
+    w.wait_row("|" + digits[:WIDTH - 1])
+    # Narrower: the line is drawn again in the new width, around the cursor.
+    tmux("resize-window", "-t", w.name, "-x", "30")
+    w.wait_row("|" + digits[:29])
+    w.keys("End")
+    w.wait(lambda: w.cursor_row().endswith("7890|") and len(w.cursor_row()) <= 30, "the end in view")
+    tmux("resize-window", "-t", w.name, "-x", "120")
+    w.wait_row(digits + "|")
+    w.keys("C-u")
+    w.type_text("2000\r5\r10\r")
+    w.wait_for(CONTINUE)
+    if answer(w.rows(), "Your present value is ") != ["2000.00"]:
+        raise Failure("the line after the resizes was not given")
+    finish(w)
+
+
+# A session as steps: the keys, and the text that shows once the program
+# has taken them and waits again.
+SESSION = [
+    ("f", PROMPT_PRESENT),
+    ("1000\r", PROMPT_RATE),
+    ("5\r", PROMPT_YEARS),
+    ("10\r", CONTINUE),
+    ("x", "xWould you like to"),
+    ("a", PROMPT_PRESENT),
+    ("\x1b[A\r", PROMPT_RATE),
+    ("\x1b[A\r", PROMPT_YEARS),
+    ("2\x1b[D\x1b[D1\r", CONTINUE),
+    ("y", "yWould you like to"),
+    ("b", "Press (N) for Number of years."),
+    ("p", "Enter your future value"),
+    ("2000 5 10\r", CONTINUE),
+    ("k", "kWould you like to"),
+    ("c", None),
+]
+
+
+def typed_session(w):
+    """The session typed step by step, each when the program waits for it."""
+    for keys, shows in SESSION:
+        seen = "\n".join(w.rows()).count(shows) if shows else 0
+        w.type_text(keys)
+        if shows:
+            w.wait_for(shows, seen + 1)
+    if w.ended() != 1:
+        raise Failure("the typed session did not end with status 1")
+    return w.transcript()
+
+
+@scenario
+def pasting_a_session_shows_what_typing_shows(w):
+    w.paste("".join(keys for keys, _ in SESSION))
+    if w.ended() != 1:
+        raise Failure("the pasted session did not end with status 1")
+    pasted = w.transcript()
+    typed_window = Window()
+    try:
+        typed = typed_session(typed_window)
+    finally:
+        typed_window.close()
+    if pasted != typed:
+        raise Failure("pasted and typed sessions differ:\n" + "\n".join(
+            f"{a!r:40} {b!r}" for a, b in zip(pasted, typed) if a != b))
+    if answer(pasted, "Your future value is ") != ["1628.89", "1795.86", "2000.00"]:
+        raise Failure(f"the pasted session gave {answer(pasted, 'Your future value is ')}")
+    if answer(pasted, "Your present value is ")[-1] != "1227.83":
+        raise Failure("the pasted session's last calculation is wrong")
+
+
+@scenario
+def a_line_holds_4095_bytes(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.record()
+    w.type_text("0" * 4094 + "1" + "2345")  # the last four refused
+    w.wait(lambda: w.cursor_row().endswith("0001|"), "the end of the long line")
+    w.keys("BSpace")
+    w.type_text("7\r")
+    w.wait_for(PROMPT_RATE)
+    w.wait(lambda: PROMPT_RATE.encode() in w.written(), "the next prompt in the output")
+    written = w.written()
+    editing = written[:written.index(PROMPT_RATE.encode())]
+    bells = editing.count(b"\a")
+    if bells != 4:
+        raise Failure(f"{bells} bells, not 4")
+    # The editor draws with carriage return, backspace, spaces, text, the
+    # bell and, at Enter, the line end only.
+    others = set(editing) - set(b"\r\b\a\n 0123456789")
+    if others:
+        raise Failure(f"the editor wrote {sorted(others)}")
+    w.type_text("5\r10\r")
+    w.wait_for(CONTINUE)
+    if answer(w.rows(), "Your present value is ") != ["7.00"]:
+        raise Failure("the long line was not given whole")
+    finish(w)
+
+
+@scenario
+def keys_typed_ahead_are_edited_at_the_next_prompt(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("1000\r5x\x7f")  # the next prompt's line, typed before it shows
+    w.wait_for(PROMPT_RATE)
+    w.wait_row("5|")
+    w.type_text("\r10\rxb\x04")  # and keys for the key reads after the last line
+    status = w.ended()
+    if status != 0:
+        raise Failure(f"Ctrl-D at the menu: status {status}, not 0")
+    if answer(w.rows(), "Your future value is ") != ["1628.89"]:
+        raise Failure("a typed-ahead line was lost")
+
+
+@scenario
+def ctrl_d_on_an_empty_line_ends_the_input(w):
+    w.type_text("n")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("5")
+    w.keys("BSpace", "C-d")
+    status = w.ended()
+    if status != 0:
+        raise Failure(f"status {status}, not 0")
+
+
+@scenario
+def the_user_s_own_editing_characters(w):
+    # Set by the shell before the run: erase '#', kill '@', word erase ^X.
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("12 34#")
+    w.wait_row("12 3|")
+    w.keys("C-x")
+    w.wait_row("12 |")
+    w.type_text("@")
+    w.wait_row("|")
+    w.type_text("1000\r5\r10\r")
+    w.wait_for(CONTINUE)
+    finish(w)
+
+
+SCENARIOS = [
+    ("1500, Left, Left, 0: 15000", arrows_move_and_insert),
+    ("Home, Delete, End, word and line erase; unused keys", editing_keys_do_what_they_say),
+    ("Up and Down at each prompt", up_brings_back_the_last_numbers),
+    ("Ctrl-Z and fg while typing", stop_and_fg_keep_the_half_typed_number),
+    ("a long line, and resizing the window", a_long_line_scrolls_in_its_row_and_follows_the_width),
+    ("a pasted session against a typed one", pasting_a_session_shows_what_typing_shows),
+    ("a line of 4095 bytes, and the bell for more", a_line_holds_4095_bytes),
+    ("keys typed ahead", keys_typed_ahead_are_edited_at_the_next_prompt),
+    ("Ctrl-D on an empty line", ctrl_d_on_an_empty_line_ends_the_input),
+    ("the user's erase, kill and word-erase characters",
+     lambda: the_user_s_own_editing_characters(setup="stty erase '#' kill '@' werase ^X; ")),
+]
+
+
+def main():
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        return 77
+    only = sys.argv[2:]
+    failures = 0
+    ran = 0
+    try:
+        for name, run in SCENARIOS:
+            if only and not any(word in name for word in only):
+                continue
+            ran += 1
+            try:
+                run()
+                print(f"ok: {name}")
+            except Failure as e:
+                failures += 1
+                print(f"FAIL: {name}: {e}")
+    finally:
+        subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True, check=False)
+    print(f"{ran - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
