@@ -26,8 +26,11 @@ long read_input(char* buffer, std::size_t size);
 
 // Reads one line typed at the terminal in answer to `prompt` (the text that
 // asked for it, which may select what is offered to recall), up to `size`
-// bytes with its line end, as read_input counts. Edited as the terminal
-// allows; the end-of-file key at the start of a line is the end of input.
+// bytes with its line end, as read_input counts. Edited as the terminal or
+// console allows, or by the program's own line editor (on a POSIX terminal
+// when standard output is the terminal too); the end-of-file key on an empty
+// line is the end of input. Keys typed after the line's end stay, in order,
+// for the next read_line or read_key.
 long read_line(std::string_view prompt, char* buffer, std::size_t size);
 
 // Writes up to `size` bytes to standard output like write(2): the count, or
