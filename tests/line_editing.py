@@ -115,9 +115,9 @@ class Window:
         """Waits until the cursor's row shows `expected` ('|' at the cursor)."""
         self.wait(lambda: self.cursor_row() == expected, f"the row {expected!r} (it shows {self.cursor_row()!r})")
 
-    def ended(self):
-        """Waits for the program to end: its exit status, after checking that
-        the terminal has the settings it had before the program started."""
+    def ended(self, expected):
+        """Waits for the program to end, and checks that it ended with status
+        `expected` and left the terminal with the settings it had before."""
         self.wait(lambda: self.cursor_row() == "$ |", "the shell's prompt")
         self.type_text("echo $? > status; stty -g > after\r")
         self.wait(lambda: os.path.exists(f"{self.dir}/after") and os.path.getsize(f"{self.dir}/after") > 0,
@@ -126,7 +126,9 @@ class Window:
         after = open(f"{self.dir}/after").read()
         if before != after:
             raise Failure(f"terminal settings changed:\n  before {before}  after  {after}")
-        return int(open(f"{self.dir}/status").read())
+        status = int(open(f"{self.dir}/status").read())
+        if status != expected:
+            raise Failure(f"exit status {status}, not {expected}")
 
     def transcript(self):
         """What the run left on the screen, from the menu to the end."""
@@ -161,12 +163,21 @@ def answer(rows, text):
     return values
 
 
+def report_shows(w, keys, text, values):
+    """Types the rest of the calculation, `keys`; checks the values its report
+    gives after `text`, then leaves through "C.Exit the program"."""
+    w.type_text(keys)
+    w.wait_for(CONTINUE)
+    got = answer(w.rows(), text)
+    if got != values:
+        raise Failure(f"the report gives {text!r} {got}, not {values}")
+    finish(w)
+
+
 def finish(w):
     """From the continue prompt: out through "C.Exit the program"."""
     w.type_text("xc")
-    status = w.ended()
-    if status != 1:
-        raise Failure(f"exit status {status}, not 1")
+    w.ended(1)
 
 
 # Scenarios.
@@ -185,11 +196,7 @@ def arrows_move_and_insert(w):
     rows = w.rows()
     if rows[rows.index(PROMPT_PRESENT) + 1] != "15000":
         raise Failure(f"the finished line shows {rows[rows.index(PROMPT_PRESENT) + 1]!r}")
-    w.type_text("5\r10\r")
-    w.wait_for(CONTINUE)
-    if answer(w.rows(), "Your present value is ") != ["15000.00"]:
-        raise Failure("the present value is not 15000.00")
-    finish(w)
+    report_shows(w, "5\r10\r", "Your present value is ", ["15000.00"])
     if any("\x1b" in r or "[D" in r for r in w.rows()):
         raise Failure("an arrow key showed on the screen")
 
@@ -228,11 +235,7 @@ def editing_keys_do_what_they_say(w):
     w.keys("BSpace", "Left", "BSpace")
     w.wait_row("|é")
     w.keys("C-k")
-    w.type_text("1000\r5\r10\r")
-    w.wait_for(CONTINUE)
-    if answer(w.rows(), "Your future value is ") != ["1628.89"]:
-        raise Failure("the line given was not 1000")
-    finish(w)
+    report_shows(w, "1000\r5\r10\r", "Your future value is ", ["1628.89"])
 
 
 @scenario
@@ -310,11 +313,7 @@ def stop_and_fg_keep_the_half_typed_number(w):
         raise Failure("stopped with the terminal not in the user's settings")
     w.type_text("4")
     w.keys("End")
-    w.type_text("0\r5\r10\r")
-    w.wait_for(CONTINUE)
-    if answer(w.rows(), "Your present value is ") != ["12430.00"]:
-        raise Failure("the line typed before the stop was not kept")
-    finish(w)
+    report_shows(w, "0\r5\r10\r", "Your present value is ", ["12430.00"])
 
 
 @scenario
@@ -338,11 +337,7 @@ def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
     tmux("resize-window", "-t", w.name, "-x", "120")
     w.wait_row(digits + "|")
     w.keys("C-u")
-    w.type_text("2000\r5\r10\r")
-    w.wait_for(CONTINUE)
-    if answer(w.rows(), "Your present value is ") != ["2000.00"]:
-        raise Failure("the line after the resizes was not given")
-    finish(w)
+    report_shows(w, "2000\r5\r10\r", "Your present value is ", ["2000.00"])
 
 
 # A session as steps: the keys, and the text that shows once the program
@@ -373,16 +368,14 @@ def typed_session(w):
         w.type_text(keys)
         if shows:
             w.wait_for(shows, seen + 1)
-    if w.ended() != 1:
-        raise Failure("the typed session did not end with status 1")
+    w.ended(1)
     return w.transcript()
 
 
 @scenario
 def pasting_a_session_shows_what_typing_shows(w):
     w.paste("".join(keys for keys, _ in SESSION))
-    if w.ended() != 1:
-        raise Failure("the pasted session did not end with status 1")
+    w.ended(1)
     pasted = w.transcript()
     typed_window = Window()
     try:
@@ -419,11 +412,7 @@ def a_line_holds_4095_bytes(w):
     others = set(editing) - set(b"\r\b\a\n 0123456789")
     if others:
         raise Failure(f"the editor wrote {sorted(others)}")
-    w.type_text("5\r10\r")
-    w.wait_for(CONTINUE)
-    if answer(w.rows(), "Your present value is ") != ["7.00"]:
-        raise Failure("the long line was not given whole")
-    finish(w)
+    report_shows(w, "5\r10\r", "Your present value is ", ["7.00"])
 
 
 @scenario
@@ -434,9 +423,7 @@ def keys_typed_ahead_are_edited_at_the_next_prompt(w):
     w.wait_for(PROMPT_RATE)
     w.wait_row("5|")
     w.type_text("\r10\rxb\x04")  # and keys for the key reads after the last line
-    status = w.ended()
-    if status != 0:
-        raise Failure(f"Ctrl-D at the menu: status {status}, not 0")
+    w.ended(0)  # Ctrl-D at the menu
     if answer(w.rows(), "Your future value is ") != ["1628.89"]:
         raise Failure("a typed-ahead line was lost")
 
@@ -447,9 +434,7 @@ def ctrl_d_on_an_empty_line_ends_the_input(w):
     prompt(w, PROMPT_PRESENT)
     w.type_text("5")
     w.keys("BSpace", "C-d")
-    status = w.ended()
-    if status != 0:
-        raise Failure(f"status {status}, not 0")
+    w.ended(0)
 
 
 @scenario
@@ -463,9 +448,7 @@ def the_user_s_own_editing_characters(w):
     w.wait_row("12 |")
     w.type_text("@")
     w.wait_row("|")
-    w.type_text("1000\r5\r10\r")
-    w.wait_for(CONTINUE)
-    finish(w)
+    report_shows(w, "1000\r5\r10\r", "Your future value is ", ["1628.89"])
 
 
 SCENARIOS = [

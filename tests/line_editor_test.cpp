@@ -289,7 +289,7 @@ TEST(line_editor, moves_and_inserts_anywhere)
         { "ac" + esc("OD") + "b", "ab|c" },
         { "ac" + esc("[1;5D") + "b", "ab|c" },
         { "ac" + esc("[1;3D") + "b", "ab|c" },
-        { "ac" + esc("O5D") + "b", "ab|c" }, // SS3 with a modifier, which the key reader cuts short
+        { "ac" + esc("O5D") + "b", "ab|c" }, // SS3 with a modifier
         { "abc" + left + left + left + left + "x", "x|abc" }, // no further than the start
         { "abc\x01\x06\x06y", "aby|c" },
         { "abc\x01" + right + esc("OC") + esc("[1;2C") + right + right + "y", "abcy|" }, // no further than the end

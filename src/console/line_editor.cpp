@@ -60,9 +60,8 @@ bool utf8_character(const unsigned char* key, std::size_t size)
     }
     const unsigned char second = key[1];
     switch (c) {
-    case 0xC2:
-        return second >= 0xA0;
-    case 0xE0:
+    case 0xC2: // past the C1 controls
+    case 0xE0: // no overlong form
         return second >= 0xA0;
     case 0xED:
         return second < 0xA0;
