@@ -3,8 +3,9 @@
 // settings are saved at the first use and put back on every way out that can
 // be caught. The program changes them only for the length of one key read;
 // when the output is the terminal too, and the program's own line editor
-// reads the numbers, from the start to the end of the run. Relies on POSIX termios, sigaction, poll and pselect, and
-// on TIOCGWINSZ for the width of the screen.
+// reads the numbers, from the start to the end of the run. Relies on POSIX
+// termios, sigaction, poll and pselect, and on TIOCGWINSZ for the width of
+// the screen.
 #include "console/platform.h"
 
 #include <algorithm>
@@ -184,9 +185,9 @@ void take()
     install(SIGCONT, on_continue);
 }
 
-// Key mode, for the length of one key read: no line editing and no echo, so
-// a key arrives alone and unseen; signal keys still work. Switching never
-// drops input typed ahead.
+// Key mode, for the length of one key read (or, with the line editor, the
+// whole run): no line editing and no echo, so a key arrives alone and
+// unseen; signal keys still work. Switching never drops input typed ahead.
 void begin_key_read()
 {
     if (in_key_mode != 0) {
