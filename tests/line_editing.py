@@ -105,7 +105,10 @@ class Window:
             if condition():
                 return
             if time.monotonic() > deadline:
-                raise Failure(f"timed out waiting for {what}; screen:\n" + "\n".join(self.rows()[-25:]))
+                rows = self.rows()
+                while rows and not rows[-1]:
+                    rows.pop()
+                raise Failure(f"timed out waiting for {what}; screen:\n" + "\n".join(rows[-25:]))
             time.sleep(0.02)
 
     def wait_for(self, text, count=1):
@@ -203,7 +206,8 @@ def arrows_move_and_insert(w):
 
 @scenario
 def editing_keys_do_what_they_say(w):
-    # Each: keys after "12 345", the row shown, then the line is cleared.
+    # Each: keys after "12 345", the row shown (then a '.' typed at the
+    # cursor), then the line is cleared.
     cases = [
         (["Home"], "|12 345"),
         (["Home", "DC"], "|2 345"),  # Delete
@@ -224,8 +228,9 @@ def editing_keys_do_what_they_say(w):
         w.type_text("12 345")
         w.wait_row("12 345|")
         w.keys(*keys)
+        w.type_text(".")  # shows once the keys before it are taken
         try:
-            w.wait_row(row)
+            w.wait_row(row.replace("|", ".|"))
         except Failure as e:
             raise Failure(f"after {keys}: {e}") from None
         w.keys("End", "C-u")
@@ -320,12 +325,12 @@ def stop_and_fg_keep_the_half_typed_number(w):
 def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
     w.type_text("f")
     prompt(w, PROMPT_PRESENT)
-    digits = "1234567890" * 10  # longer than the row
+    digits = "".join(str(n) for n in range(1, 56))  # 101 digits, no run of them twice
     w.type_text(digits)
     _, y = w.cursor()
-    w.wait(lambda: w.cursor()[0] < WIDTH - 1 and w.visible_rows()[y + 1].strip() == "", "a scrolled row")
+    w.wait(lambda: w.cursor_row().endswith(digits[-20:] + "|"), "the end of the long line")
     shown = w.visible_rows()[y].rstrip()
-    if len(shown) > WIDTH - 1 or not digits.endswith(shown) or w.cursor()[1] != y:
+    if len(shown) > WIDTH - 1 or not digits.endswith(shown) or w.visible_rows()[y + 1].strip():
         raise Failure(f"the long line wrapped or lost its end: {shown!r}")
     w.keys("Home")
     w.wait_row("|" + digits[:WIDTH - 1])
@@ -333,7 +338,7 @@ def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
     tmux("resize-window", "-t", w.name, "-x", "30")
     w.wait_row("|" + digits[:29])
     w.keys("End")
-    w.wait(lambda: w.cursor_row().endswith("7890|") and len(w.cursor_row()) <= 30, "the end in view")
+    w.wait(lambda: w.cursor_row().endswith(digits[-10:] + "|") and len(w.cursor_row()) <= 30, "the end in view")
     tmux("resize-window", "-t", w.name, "-x", "120")
     w.wait_row(digits + "|")
     w.keys("C-u")
@@ -442,8 +447,8 @@ def the_user_s_own_editing_characters(w):
     # Set by the shell before the run: erase '#', kill '@', word erase ^X.
     w.type_text("f")
     prompt(w, PROMPT_PRESENT)
-    w.type_text("12 34#")
-    w.wait_row("12 3|")
+    w.type_text("12 34#.")
+    w.wait_row("12 3.|")
     w.keys("C-x")
     w.wait_row("12 |")
     w.type_text("@")
