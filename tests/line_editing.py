@@ -12,6 +12,8 @@ import sys
 import tempfile
 import time
 
+from terminal_sessions import Failure, run
+
 PROGRAM = os.path.abspath(sys.argv[1])
 TIMEOUT = 10.0
 SOCKET = f"compound-line-editing-{os.getpid()}"
@@ -22,10 +24,6 @@ PROMPT_RATE = "Enter the amount of interest to figure the future value"
 PROMPT_YEARS = "Enter the amount of years"
 CONTINUE = "PRESS ANY KEY TO CONTINUE"
 EXIT_ITEM = "C.Exit the program"
-
-
-class Failure(Exception):
-    pass
 
 
 def tmux(*args):
@@ -143,14 +141,14 @@ class Window:
 
 def scenario(function):
     """Runs `function` with a fresh window and closes the window after."""
-    def run(**options):
+    def with_window(**options):
         w = Window(**options)
         try:
             function(w)
         finally:
             w.close()
-    run.__name__ = function.__name__
-    return run
+    with_window.__name__ = function.__name__
+    return with_window
 
 
 def prompt(w, text, count=1):
@@ -475,24 +473,10 @@ def main():
     if shutil.which("tmux") is None:
         print("tmux is not installed: skipped")
         return 77
-    only = sys.argv[2:]
-    failures = 0
-    ran = 0
     try:
-        for name, run in SCENARIOS:
-            if only and not any(word in name for word in only):
-                continue
-            ran += 1
-            try:
-                run()
-                print(f"ok: {name}")
-            except Failure as e:
-                failures += 1
-                print(f"FAIL: {name}: {e}")
+        return run(PROGRAM, SCENARIOS, sys.argv[2:])
     finally:
         subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True, check=False)
-    print(f"{ran - failures} passed, {failures} failed")
-    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -484,7 +484,7 @@ def stopped_again_and_again():
         ctrl_z("at the main menu", key_read=True)
     s.key(b"f")
     s.expect(b"Enter your present value\r\n")
-    s.wait_mode(key_mode=False)
+    s.wait_mode(key_mode=s.own_editor)  # the number read waits
     ctrl_z("at a number prompt", key_read=False)
     s.line(b"1000 5 10\r")
     s.expect(b"Your future value is 1628.89\r\n")
