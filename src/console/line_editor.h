@@ -72,18 +72,20 @@ struct line_editor {
 };
 
 // Starts a new, empty line at `prompt` (lines given at the same prompt text
-// share their history) on a screen `columns` wide (0: unknown, take 80). Draws nothing: the prompt ended with a line
-// end, so the cursor is at the left edge. `e` and `h` stay the caller's and must outlive the line.
+// share their history) on a screen `columns` wide (0: unknown, take 80).
+// Draws nothing: the prompt ended with a line end, so the cursor is at the
+// left edge. `e` and `h` stay the caller's and must outlive the line.
 void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const edit_keys& keys, std::size_t columns);
 
 // Takes one whole key, as key_length splits bytes into keys, and writes to
 // `screen` what the terminal must show. line_done after Enter: the line stays
 // on the screen, showing its end, and "\n" follows (which the terminal, as
-// for all the program writes, shows as the start of a new row); end_of_input after the
-// end-of-file character on an empty line, with nothing drawn. A key the editor
-// does not use, an escape sequence above all, changes nothing and draws
-// nothing; a character that does not fit rings the bell ("\a"). Once the line
-// is done, keys are ignored and the same step is returned until edit_start.
+// for all the program writes, shows as the start of a new row); end_of_input
+// after the end-of-file character on an empty line, with nothing drawn. A key
+// the editor does not use, an escape sequence above all, changes nothing and
+// draws nothing; a character that does not fit rings the bell ("\a"). Once
+// the line is done, keys are ignored and the same step is returned until
+// edit_start.
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen);
 
 // Draws the line anew on the current screen row, now `columns` wide (0: 80),
