@@ -98,10 +98,9 @@ windows-package: windows
 # program byte for byte, and the keys in wine's console (in tmux).
 WINE_SESSIONS ?= 60
 test-windows: build windows
-	@# The wine prefix made first (wine says so on standard error), then one
-	@# server kept for every run.
+	@# The wine prefix made first: wine says so on standard error, which the
+	@# tests check. Its server stays a few seconds after each run, for the next.
 	WINEDEBUG=-all wineboot --init > /dev/null 2>&1
-	wineserver -p 2>/dev/null || true # already running: runs start their own
 	python3 tests/pipe_sessions.py wine build/windows/src/compound.exe
 	python3 tests/same_transcripts.py --sessions $(WINE_SESSIONS) build/release/src/compound -- wine build/windows/src/compound.exe
 	python3 tests/windows_console.py wine build/windows/src/compound.exe
