@@ -96,6 +96,9 @@ SESSIONS = [
      + report("p", "100000.00", "3.25", "26.00", "43536.99") + MENU
      + report("n", "2500.00", "42030.00", "6.60", "44.16") + MENU
      + report("i", "1.00", "1000000000.00", "3.00", "99900.02"), 1),
+    ("a double that falls on a half cent of a float is rounded as a double first, then to a float",
+     b"p86054\n-36\n2\nxc",
+     MENU + report("p", "86054.00", "-36.00", "2.00", "210092.78"), 1),
     ("letters instead of numbers read as 0 and are dropped with their line",
      b"fabc 12\nxc",
      MENU + report("f", "0.00", "0.00", "0.00", "0.00"), 1),

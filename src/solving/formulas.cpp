@@ -10,24 +10,39 @@ namespace {
 // Percent scale, kept in single precision like every quantity.
 constexpr float percent = 100.0F;
 
-// `value` rounded to single precision, as a formula's result must be. Where
-// floating-point arithmetic is carried out in a wider format (x87), a value
-// converted to float may otherwise stay wider in a register; a store to
-// memory rounds it.
-template <typename T>
-float single(T value)
-{
+// Where floating-point arithmetic is carried out in a wider format (x87), an
+// operation on doubles may keep its result wider in a register, and a
+// conversion to float may round that wider value once instead of the double
+// twice: other cents than elsewhere. A store to memory rounds it. Every step
+// below is therefore a double, or a float, wherever it is computed.
 #if FLT_EVAL_METHOD == 0
-    return static_cast<float>(value);
-#else
-    volatile float stored = static_cast<float>(value);
-    return stored;
-#endif
+double exact(double value)
+{
+    return value;
 }
+
+float single(double value)
+{
+    return static_cast<float>(value);
+}
+#else
+double exact(double value)
+{
+    volatile double stored = value;
+    return stored;
+}
+
+// Through a double first, as the formulas round where doubles are doubles.
+float single(double value)
+{
+    volatile float stored = static_cast<float>(exact(value));
+    return stored;
+}
+#endif
 
 double growth(float interest)
 {
-    return 1.0 + static_cast<double>(interest) / static_cast<double>(percent);
+    return exact(1.0 + exact(static_cast<double>(interest) / static_cast<double>(percent)));
 }
 
 // A whole number; an infinity is none (no power of a negative number to an
@@ -40,6 +55,8 @@ bool whole(double value)
 // The exponent of the interest-rate formula: 1/years in single precision.
 float reciprocal_of(float years)
 {
+    // Through a double changes nothing here: a quotient of floats rounds to
+    // the same float directly or by way of a double (or an x87 register).
     return single(1.0F / years);
 }
 
@@ -47,14 +64,14 @@ float reciprocal_of(float years)
 
 float tomorrow(float present, float interest, float years)
 {
-    const double power = std::pow(growth(interest), static_cast<double>(years));
+    const double power = exact(std::pow(growth(interest), static_cast<double>(years)));
     const float answer = single(power * static_cast<double>(present));
     return answer;
 }
 
 float today(float future, float interest, float years)
 {
-    const double power = std::pow(growth(interest), static_cast<double>(years));
+    const double power = exact(std::pow(growth(interest), static_cast<double>(years)));
     const float answer = single(static_cast<double>(future) / power);
     return answer;
 }
@@ -63,16 +80,16 @@ float percent_interest(float present, float future, float years)
 {
     // The exponent is 1/years as a single-precision value, not the exact one.
     const float reciprocal = reciprocal_of(years);
-    const double ratio = static_cast<double>(future) / static_cast<double>(present);
-    const double power = std::pow(ratio, static_cast<double>(reciprocal));
-    const float result = single((power - 1.0) * static_cast<double>(percent));
+    const double ratio = exact(static_cast<double>(future) / static_cast<double>(present));
+    const double power = exact(std::pow(ratio, static_cast<double>(reciprocal)));
+    const float result = single(exact(power - 1.0) * static_cast<double>(percent));
     return result;
 }
 
 float number(float present, float interest, float future)
 {
-    const double ratio_log = std::log(static_cast<double>(future) / static_cast<double>(present));
-    const double growth_log = std::log(growth(interest));
+    const double ratio_log = exact(std::log(exact(static_cast<double>(future) / static_cast<double>(present))));
+    const double growth_log = exact(std::log(growth(interest)));
     const float answer = single(ratio_log / growth_log);
     return answer;
 }
