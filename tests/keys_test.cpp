@@ -45,7 +45,11 @@ TEST(keys, an_escape_sequence_is_one_key)
         { "\x1b[1;5", 5, false },
         { "\x1b[1\r", 3, true }, // broken off: Enter is a key of its own
         { "\x1b", 1, false },
-        { "\x1b\x1b[A", 1, true }, // ESC, then Up
+        { "\x1b\x1b[Ax", 4, true }, // Alt-Up as some terminals send it
+        { "\x1b\x1bO5Ax", 5, true }, // Alt-Ctrl-Up, SS3 form
+        { "\x1b\x1b[", 3, false },
+        { "\x1b\x1b", 2, false },
+        { "\x1b\x1bx", 1, true }, // ESC, then Alt-x
         { "\x1bx", 2, true }, // Alt-x
         { "\x1b\x7f", 2, true }, // Alt-Backspace
         { "\x1b\xc3\xa9x", 3, true }, // Alt-é
@@ -66,6 +70,28 @@ TEST(keys, a_utf8_character_is_one_key)
         { "\x80x", 1, true },
         { "\xffx", 1, true },
     });
+}
+
+TEST(keys, only_text_shows)
+{
+    const struct {
+        std::string bytes;
+        bool shows;
+    } cases[] = {
+        { "x", true },
+        { "\n", true },
+        { "\xc3\xa9", true }, // é
+        { "\xc2\xa0", true }, // no-break space, the first after the controls
+        { "\xc2\x9b", false }, // U+009B, a terminal's CSI
+        { "\xc2\x85", false }, // U+0085, next line
+        { "\x1b[A", false },
+        { "\x7f", false },
+        { "\x03", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(console::printable(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.shows);
+    }
 }
 
 } // namespace

@@ -41,14 +41,14 @@ class Window:
     of their own once the program has ended (a stopped program would let a
     list of commands go on)."""
 
-    def __init__(self, width=WIDTH, setup=""):
+    def __init__(self, width=WIDTH, setup="", run=""):
         self.dir = tempfile.mkdtemp(prefix="compound-line-editing-")
         self.name = f"w{time.monotonic_ns()}"
         self.width = width
         tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", "50", "-c", self.dir,
              "env", "-i", "PS1=$ ", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "bash", "--norc", "--noprofile")
         tmux("set-option", "-t", self.name, "history-limit", "5000")
-        self.type_text(f"{setup}stty -g > before; {PROGRAM}\r")
+        self.type_text(f"{setup}stty -g > before; {run}{PROGRAM}\r")
         self.wait_for("Press (N) for Number of years.")
 
     def close(self):
@@ -66,6 +66,10 @@ class Window:
     def type_text(self, text):
         """Bytes as typed, one write: literally, control characters included."""
         tmux("send-keys", "-t", self.name, "-l", text)
+
+    def send_bytes(self, data):
+        """Bytes as a terminal may send them, whether or not they are UTF-8."""
+        tmux("send-keys", "-t", self.name, "-H", *(f"{b:02x}" for b in data))
 
     def paste(self, text):
         tmux("set-buffer", "-b", self.name, text)
@@ -219,13 +223,23 @@ def editing_keys_do_what_they_say(w):
         (["Left", "C-u"], "|5"),
         (["Home", "Right", "C-k"], "1|"),
         (["F1", "F5", "F12", "IC", "PPage", "NPage", "M-x", "S-Up", "M-Right", "C-g", "C-l"], "12 345|"),
+        # Alt with an arrow as some terminals send it, ESC ESC [ D: one key,
+        # none of it in the line. A UTF-8 lead byte broken off by a digit:
+        # the digit is still typed.
+        ([b"\x1b\x1b[D"], "12 345|"),
+        ([b"\x1b\x1bOD"], "12 345|"),
+        ([b"\xc35"], "12 3455|"),
     ]
     w.type_text("f")
     prompt(w, PROMPT_PRESENT)
     for keys, row in cases:
         w.type_text("12 345")
         w.wait_row("12 345|")
-        w.keys(*keys)
+        for key in keys:
+            if isinstance(key, bytes):
+                w.send_bytes(key)
+            else:
+                w.keys(key)
         w.type_text(".")  # shows once the keys before it are taken
         try:
             w.wait_row(row.replace("|", ".|"))
@@ -454,6 +468,23 @@ def the_user_s_own_editing_characters(w):
     report_shows(w, "1000\r5\r10\r", "Your future value is ", ["1628.89"])
 
 
+@scenario
+def ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(w):
+    # Run in the shell's place, the program has no shell to stop for: the
+    # system discards the stop. The editor must go on as before, in key mode.
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("12")
+    w.wait_row("12|")
+    w.keys("C-z")
+    w.type_text("34")
+    w.keys("Left")
+    w.type_text("5")
+    w.wait_row("1235|4")
+    w.type_text("\r")
+    prompt(w, "Enter the amount of interest")
+
+
 SCENARIOS = [
     ("1500, Left, Left, 0: 15000", arrows_move_and_insert),
     ("Home, Delete, End, word and line erase; unused keys", editing_keys_do_what_they_say),
@@ -464,6 +495,8 @@ SCENARIOS = [
     ("a line of 4095 bytes, and the bell for more", a_line_holds_4095_bytes),
     ("keys typed ahead", keys_typed_ahead_are_edited_at_the_next_prompt),
     ("Ctrl-D on an empty line", ctrl_d_on_an_empty_line_ends_the_input),
+    ("Ctrl-Z where the system discards the stop",
+     lambda: ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(run="exec ")),
     ("the user's erase, kill and word-erase characters",
      lambda: the_user_s_own_editing_characters(setup="stty erase '#' kill '@' werase ^X; ")),
 ]

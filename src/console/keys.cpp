@@ -69,6 +69,15 @@ std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole)
             return sequence_length(p, n, whole);
         }
         if (next == 0x1B) {
+            // Alt with a key that sends a sequence itself, as some terminals
+            // send Alt+Up: ESC ESC [ A. Otherwise the first ESC is a key alone.
+            if (n == 2) {
+                whole = false;
+                return 2;
+            }
+            if (p[2] == '[' || p[2] == 'O') {
+                return 1 + sequence_length(p + 1, n - 1, whole);
+            }
             return 1;
         }
         if (next >= 0xC2 && next <= 0xF4) {
@@ -87,6 +96,10 @@ bool printable(const unsigned char* key, std::size_t size)
     const unsigned char c = key[0];
     if (size == 1) {
         return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t';
+    }
+    // U+0080 to U+009F are controls (C1), which some terminals obey.
+    if (c == 0xC2 && key[1] < 0xA0) {
+        return false;
     }
     bool whole = true;
     return c >= 0xC2 && key_length(key, size, whole) == size && whole;

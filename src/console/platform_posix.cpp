@@ -51,6 +51,10 @@ std::size_t finished_at = 0;
 // first byte. Terminals send them together; this only covers a slow link.
 constexpr int rest_of_key_ms = 50;
 
+// A byte read while looking for the end of a key that turned out to begin the
+// next one (ESC, then a letter typed after it): read first next time.
+int pushed_back = -1;
+
 // Signals whose default action ends the process; the terminal is restored
 // first. Those that stop it (SIGTSTP) or are ignored by default (SIGCHLD,
 // SIGWINCH, SIGURG, and SIGIO and SIGINFO on the BSDs) are not here.
@@ -113,7 +117,15 @@ void on_stop(int sig)
     sigemptyset(&stop);
     sigaddset(&stop, sig);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr); // the process stops here
-    install(sig, on_stop); // and goes on here after SIGCONT
+    // and goes on here after SIGCONT; or at once, where the system discards
+    // the stop (an orphaned process group: no shell to continue it, as when
+    // the program is a terminal window's own command). Key mode again then,
+    // as after SIGCONT, or the terminal would echo and edit for the rest of
+    // the run.
+    if (in_key_mode != 0 && tcgetpgrp(tty) == getpgrp()) {
+        tcsetattr(tty, TCSANOW, &key_mode);
+    }
+    install(sig, on_stop);
     errno = saved_errno;
 }
 
@@ -206,8 +218,16 @@ void begin_key_read()
 void end_key_read()
 {
     if (!editing) {
+        // SIGCONT waits until both are done: a continue in between would
+        // see key mode still marked and set it again, for a line read.
+        sigset_t signals;
+        sigset_t before;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGCONT);
+        sigprocmask(SIG_BLOCK, &signals, &before);
         set(saved);
         in_key_mode = 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
     }
 }
 
@@ -236,10 +256,30 @@ long read_waiting(int fd, void* buffer, std::size_t size)
     return got;
 }
 
+// The byte put back by the last key read, if any: 1 then, else 0.
+long take_pushed_back(unsigned char* byte)
+{
+    if (pushed_back < 0) {
+        return 0;
+    }
+    *byte = static_cast<unsigned char>(pushed_back);
+    pushed_back = -1;
+    return 1;
+}
+
+// Whether a key is there to read without waiting.
+bool key_pending(int milliseconds)
+{
+    return pushed_back >= 0 || ready_within(tty, POLLIN, milliseconds);
+}
+
 // One byte in key mode; EINTR (a signal handled) is retried here, as the
 // terminal is set again by the handlers themselves.
 long read_key_byte(unsigned char* byte)
 {
+    if (take_pushed_back(byte) != 0) {
+        return 1;
+    }
     long got = 0;
     while ((got = read_waiting(tty, byte, 1)) < 0 && errno == EINTR) { }
     return got;
@@ -247,19 +287,23 @@ long read_key_byte(unsigned char* byte)
 
 // Reads the rest of the key whose first byte is `key[0]`, one byte at a time,
 // so that keys typed after it stay with the terminal, and only as long as it
-// follows at once. Returns the key's size, at most `most`.
+// follows at once. A byte that turns out to begin the next key is put back.
+// Returns the key's size, at most `most`.
 std::size_t read_rest_of_key(unsigned char* key, std::size_t most)
 {
     std::size_t size = 1;
-    while (size < most) {
+    for (;;) {
         bool whole = true;
-        key_length(key, size, whole);
-        if (whole || !ready_within(tty, POLLIN, rest_of_key_ms) || read_key_byte(key + size) <= 0) {
-            break;
+        const std::size_t length = key_length(key, size, whole);
+        if (length < size) { // only the last byte read can be past the key
+            pushed_back = key[size - 1];
+            return length;
+        }
+        if (whole || size == most || !ready_within(tty, POLLIN, rest_of_key_ms) || read_key_byte(key + size) <= 0) {
+            return size;
         }
         ++size;
     }
-    return size;
 }
 
 // The screen's width in columns, from the terminal; 0 if it does not say.
@@ -329,14 +373,17 @@ long edit_new_line(std::string_view prompt)
         }
         // Keys typed ahead, or pasted, are all taken before the screen is
         // drawn once.
-        if (!ready_within(tty, POLLIN, 0)) {
+        if (!key_pending(0)) {
             flush(screen);
             if (!wait_for_key(open)) {
                 continue;
             }
         }
         unsigned char key[key_most];
-        got = ::read(tty, key, 1);
+        got = take_pushed_back(key);
+        if (got == 0) {
+            got = ::read(tty, key, 1);
+        }
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         }
@@ -388,7 +435,11 @@ long read_line(std::string_view prompt, char* buffer, std::size_t size)
 {
     if (!editing) {
         // In the terminal's own line mode a read returns one line, echoed and
-        // edited by the terminal, and nothing at its end-of-file key.
+        // edited by the terminal, and nothing at its end-of-file key; a byte
+        // the last key read put back comes first.
+        if (size > 0 && take_pushed_back(reinterpret_cast<unsigned char*>(buffer)) != 0) {
+            return 1;
+        }
         return read_waiting(STDIN_FILENO, buffer, size);
     }
     if (finished_at == finished_size) {
