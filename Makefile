@@ -103,7 +103,7 @@ test-windows: build windows
 	WINEDEBUG=-all wineboot --init > /dev/null 2>&1
 	python3 tests/pipe_sessions.py wine build/windows/src/compound.exe
 	python3 tests/same_transcripts.py --sessions $(WINE_SESSIONS) build/release/src/compound -- wine build/windows/src/compound.exe
-	python3 tests/windows_console.py wine build/windows/src/compound.exe
+	python3 tests/windows_console.py --key-events build/windows/tests/windows/key_events.exe wine build/windows/src/compound.exe
 
 # Every test, built with clang and libc++ (the C++ library of macOS and the BSDs).
 test-libcxx:

@@ -4,9 +4,12 @@ read one at a time without Enter, numbers typed in the console's own line
 mode, Ctrl-C. Run under wine, whose console draws into a terminal here; tmux
 is that terminal, and what it shows is what is checked.
 
-    windows_console.py [emulator] PROGRAM.exe
+    windows_console.py [--key-events KEY_EVENTS.exe] [emulator] PROGRAM.exe
 
-Exits 77 (skipped) when tmux is not installed."""
+KEY_EVENTS.exe (tests/windows/key_events.cpp) puts into its console the input
+events of keys that cannot be typed into wine's console from a terminal, and
+checks what the console layer reads of them. Exits 77 (skipped) when tmux is
+not installed."""
 import os
 import shlex
 import shutil
@@ -14,7 +17,11 @@ import subprocess
 import sys
 import time
 
-COMMAND = sys.argv[1:]
+ARGUMENTS = sys.argv[1:]
+KEY_EVENTS = None
+if ARGUMENTS[:1] == ["--key-events"]:
+    KEY_EVENTS, ARGUMENTS = ARGUMENTS[1], ARGUMENTS[2:]
+COMMAND = ARGUMENTS
 STALL = 5.0  # seconds without the awaited text before a case fails
 STATUS_CONTROL_C_EXIT = 0xC000013A
 
@@ -23,9 +30,9 @@ class Console:
     """The program in a fresh 80x24 window of a tmux server of its own; its
     exit status is printed after it ends, so that the screen shows it too."""
 
-    def __init__(self, name):
+    def __init__(self, name, command=None):
         self.socket = f"compound-windows-console-{os.getpid()}-{name}"
-        program = " ".join(shlex.quote(part) for part in COMMAND)
+        program = " ".join(shlex.quote(part) for part in command or COMMAND)
         self.tmux("new-session", "-d", "-x", "80", "-y", "24",
                   f"WINEDEBUG=-all {program}; echo STATUS $?; sleep 600")
 
@@ -107,13 +114,23 @@ def ctrl_c_ends_the_program_as_the_system_ends_it(console):
     console.wait_for(f"STATUS {STATUS_CONTROL_C_EXIT & 0xFF}", "the end by Ctrl-C")
 
 
+def key_events_are_read_as_the_keys_they_make(console):
+    """KEY_EVENTS.exe, run by the same emulator, checks itself."""
+    console.wait_for("STATUS", "the key events' checks")
+    screen = console.screen()
+    assert "STATUS 0" in screen and "all passed" in screen, screen
+
+
 def main():
+    if KEY_EVENTS:
+        key_events_are_read_as_the_keys_they_make.command = COMMAND[:-1] + [KEY_EVENTS]
+        CASES.append(key_events_are_read_as_the_keys_they_make)
     if shutil.which("tmux") is None:
         print("skipped: tmux is not installed")
         return 77
     failures = 0
     for function in CASES:
-        console = Console(function.__name__)
+        console = Console(function.__name__, getattr(function, "command", None))
         try:
             function(console)
             print(f"ok   {function.__name__}")

@@ -147,6 +147,41 @@ bool write_console(const char* data, std::size_t size)
     return true;
 }
 
+// A keypad key pressed with Alt held: a digit of a character typed as Alt
+// and its code on the keypad (the console sends them so for pasted text too).
+// With Num Lock off the keypad sends the cursor keys' codes, without the flag
+// that marks the separate cursor keys.
+bool alt_keypad_digit(const KEY_EVENT_RECORD& press)
+{
+    if ((press.dwControlKeyState & LEFT_ALT_PRESSED) == 0 || (press.dwControlKeyState & ENHANCED_KEY) != 0) {
+        return false;
+    }
+    switch (press.wVirtualKeyCode) {
+    case VK_INSERT:
+    case VK_END:
+    case VK_DOWN:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_CLEAR:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_UP:
+    case VK_PRIOR:
+        return true;
+    default:
+        return press.wVirtualKeyCode >= VK_NUMPAD0 && press.wVirtualKeyCode <= VK_NUMPAD9;
+    }
+}
+
+// A punctuation key that gives no character by itself: a dead key, whose
+// accent comes with the letter typed next.
+bool dead_key(const KEY_EVENT_RECORD& press)
+{
+    const WORD vk = press.wVirtualKeyCode;
+    // VK_OEM_1 to VK_OEM_3 take in the plus, comma, minus and period keys.
+    return (vk >= VK_OEM_1 && vk <= VK_OEM_3) || (vk >= VK_OEM_4 && vk <= VK_OEM_8) || vk == VK_OEM_102;
+}
+
 // The key of one console input event as UTF-8 bytes, or 0 for an event that
 // is no key press (a key let go, Shift alone, the mouse, a resize).
 std::size_t key_of(const INPUT_RECORD& record, wchar_t& high_surrogate, unsigned char* key, std::size_t most)
@@ -160,6 +195,9 @@ std::size_t key_of(const INPUT_RECORD& record, wchar_t& high_surrogate, unsigned
     const bool composed = !press.bKeyDown && press.wVirtualKeyCode == VK_MENU && c != 0;
     if (!press.bKeyDown && !composed) {
         return 0;
+    }
+    if (c == 0 && (alt_keypad_digit(press) || dead_key(press))) {
+        return 0; // a part of a character still to come
     }
     if (c == 0) {
         switch (press.wVirtualKeyCode) {
