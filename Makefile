@@ -2,9 +2,12 @@
 .PHONY: run build test bench fuzz install uninstall package clean \
   windows windows-package test-windows test-libcxx test-x87
 
+# Configures only the first time (or after the presets change), so that
+# make install as root, after a build as oneself, writes nothing in the build
+# but its record.
 build:
 	@tools/setup build
-	cmake --preset release
+	@[ build/release/build.ninja -nt CMakePresets.json ] || cmake --preset release
 	cmake --build --preset release
 
 # Installs what is missing, configures only the first time (or after the

@@ -72,6 +72,9 @@ function(install_here)
   # CMake's list names each file as under the prefix, without DESTDIR;
   # `installed` names them where they are.
   file(STRINGS "${BUILD_DIR}/install_manifest.txt" listed)
+  # Gone once read: left by an install as root, it would stop a later
+  # package build, which writes it anew, as the user.
+  file(REMOVE "${BUILD_DIR}/install_manifest.txt")
   set(installed "")
   foreach(path IN LISTS listed)
     list(APPEND installed "${destdir}${path}")
