@@ -1,6 +1,6 @@
 # A zip for Windows users, `cmake --build --preset windows --target
 # windows_package`: the program (stripped), its README, its manual page as
-# plain UTF-8 text, and the licence, in a folder named for the version.
+# plain ASCII text, and the licence, in a folder named for the version.
 find_program(COMPOUND_GROFF groff REQUIRED)
 set(COMPOUND_ZIP_NAME compound-${PROJECT_VERSION}-windows-x86_64)
 set(COMPOUND_ZIP ${PROJECT_BINARY_DIR}/${COMPOUND_ZIP_NAME}.zip)
@@ -12,9 +12,10 @@ add_custom_command(OUTPUT ${COMPOUND_ZIP}
   COMMAND ${CMAKE_STRIP} -o ${staging}/${COMPOUND_ZIP_NAME}/compound.exe $<TARGET_FILE:compound>
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           ${staging}/${COMPOUND_ZIP_NAME}
-  # Text without the terminal's bold and underline.
+  # Plain ASCII, without the terminal's bold and underline, so that it reads
+  # the same in any code page.
   COMMAND ${CMAKE_COMMAND} -E env GROFF_NO_SGR=1
-          ${COMPOUND_GROFF} -man -Tutf8 -P-cbou ${PROJECT_BINARY_DIR}/compound.1
+          ${COMPOUND_GROFF} -man -Tascii -P-cbou ${PROJECT_BINARY_DIR}/compound.1
           > ${staging}/${COMPOUND_ZIP_NAME}/compound.txt
   COMMAND ${CMAKE_COMMAND} -E tar cf ${COMPOUND_ZIP} --format=zip ${COMPOUND_ZIP_NAME}
   WORKING_DIRECTORY ${staging}
