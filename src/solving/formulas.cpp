@@ -57,7 +57,7 @@ float reciprocal_of(float years)
 {
     // Through a double changes nothing here: a quotient of floats rounds to
     // the same float directly or by way of a double (or an x87 register).
-    return single(1.0F / years);
+    return single(static_cast<double>(1.0F / years));
 }
 
 } // namespace
