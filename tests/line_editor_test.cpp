@@ -370,6 +370,35 @@ TEST(line_editor, a_utf8_character_is_one_character)
     });
 }
 
+// The editor counts one column a character; one that takes two (East Asian
+// scripts, emoji) or none (a combining accent, a joiner) would put its
+// drawing out of step with the screen, so it is refused with the bell.
+TEST(line_editor, only_characters_one_column_wide_are_taken)
+{
+    const char* const refused[] = {
+        "\xe4\xb8\xad", // U+4E2D, a CJK ideograph
+        "\xea\xb0\x80", // U+AC00, a Hangul syllable
+        "\xef\xbc\x95", // U+FF15, a full-width 5
+        "\xf0\x9f\x98\x80", // U+1F600, an emoji
+        "\xcc\x81", // U+0301, a combining acute accent
+        "\xe2\x80\x8d", // U+200D, a zero-width joiner
+        "\xef\xb8\x8f", // U+FE0F, a variation selector
+    };
+    for (const char* bytes : refused) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        typing t;
+        t.type(std::string("a") + bytes + "b");
+        EXPECT_EQ(t.line(), "ab");
+        EXPECT_EQ(t.output, "a\ab");
+        EXPECT_EQ(t.screen.bells, 1);
+    }
+    // Neighbours of those ranges that take one column are taken.
+    expect_cases({
+        { "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90",
+            "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90|" }, // é, U+0370, €, U+2010
+    });
+}
+
 // Keys the editor does not use: each changes nothing and writes nothing.
 TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
 {

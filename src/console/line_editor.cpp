@@ -74,6 +74,58 @@ bool utf8_character(const unsigned char* key, std::size_t size)
     }
 }
 
+// The code point of a well-formed UTF-8 character.
+char32_t code_point(const unsigned char* key, std::size_t size)
+{
+    if (size == 1) {
+        return key[0];
+    }
+    char32_t c = key[0] & (0x7FU >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        c = (c << 6) | (key[i] & 0x3FU);
+    }
+    return c;
+}
+
+// Whether a character takes one column of the screen, as the editor counts
+// them: not the wide characters of East Asian scripts and of most emoji,
+// which take two, nor the combining marks, joiners and selectors, which take
+// none. (The ranges are the wide and zero-width blocks of Unicode, not every
+// single character, which would need the terminal's own tables.)
+bool one_column(const unsigned char* key, std::size_t size)
+{
+    struct range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr range other_widths[] = {
+        { 0x0300, 0x036F }, // combining diacritical marks
+        { 0x0483, 0x0489 }, { 0x0591, 0x05BD }, { 0x0610, 0x061A }, { 0x064B, 0x065F },
+        { 0x1100, 0x115F }, // Hangul initial consonants, wide
+        { 0x1AB0, 0x1AFF }, { 0x1DC0, 0x1DFF }, { 0x200B, 0x200F }, // zero-width space, joiners, direction marks
+        { 0x202A, 0x202E }, { 0x2060, 0x206F }, { 0x20D0, 0x20FF }, { 0x231A, 0x231B }, { 0x23E9, 0x23EC },
+        { 0x2E80, 0x303E }, // CJK radicals and punctuation
+        { 0x3041, 0x33FF }, // kana, CJK compatibility
+        { 0x3400, 0x4DBF }, // CJK ideographs
+        { 0x4E00, 0x9FFF }, { 0xA000, 0xA4CF }, // Yi
+        { 0xA960, 0xA97F }, { 0xAC00, 0xD7A3 }, // Hangul syllables
+        { 0xF900, 0xFAFF }, // CJK compatibility ideographs
+        { 0xFE00, 0xFE0F }, // variation selectors
+        { 0xFE10, 0xFE19 }, { 0xFE20, 0xFE2F }, { 0xFE30, 0xFE6F }, { 0xFEFF, 0xFEFF },
+        { 0xFF00, 0xFF60 }, // full-width forms
+        { 0xFFE0, 0xFFE6 }, { 0x16FE0, 0x18AFF }, { 0x1B000, 0x1B2FF }, { 0x1F000, 0x1FAFF }, // emoji and pictographs
+        { 0x20000, 0x3FFFD }, // more CJK ideographs
+        { 0xE0000, 0xE0FFF }, // tags, variation selectors
+    };
+    const char32_t c = code_point(key, size);
+    for (const range& r : other_widths) {
+        if (c >= r.first && c <= r.last) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What an escape sequence ESC [ ... final or ESC O ... final means to the
 // editor. Modifiers (ESC [ 1 ; 5 D) are ignored, so a modified key acts as the
 // plain one; parameters other than digits and ';' mean no key of ours.
@@ -378,7 +430,8 @@ void insert(line_editor& e, const unsigned char* key, std::size_t size, output_b
     const bool tab = size == 1 && key[0] == '\t';
     // A tab would break the count of columns; the number reader takes a space alike.
     const char* bytes = tab ? " " : reinterpret_cast<const char*>(key);
-    if (size > line_editor::capacity - e.size) {
+    // What does not fit, or would not take one column: refused with the bell.
+    if (size > line_editor::capacity - e.size || !one_column(key, size)) {
         put_char(screen, '\a');
         return;
     }
