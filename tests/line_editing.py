@@ -477,6 +477,10 @@ def ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(w):
     w.type_text("12")
     w.wait_row("12|")
     w.keys("C-z")
+    # Keys typed while the handler has the user's settings in place for the
+    # stop would be echoed by the terminal, as at any stop: the screen shows
+    # nothing to wait for, so a moment's pause.
+    time.sleep(0.3)
     w.type_text("34")
     w.keys("Left")
     w.type_text("5")
