@@ -223,9 +223,9 @@ def editing_keys_do_what_they_say(w):
         (["Left", "C-u"], "|5"),
         (["Home", "Right", "C-k"], "1|"),
         (["F1", "F5", "F12", "IC", "PPage", "NPage", "M-x", "S-Up", "M-Right", "C-g", "C-l"], "12 345|"),
-        # Alt with an arrow as some terminals send it, ESC ESC [ D: one key,
-        # none of it in the line. A UTF-8 lead byte broken off by a digit:
-        # the digit is still typed.
+        # Alt with an arrow as some terminals send it, ESC ESC [ D, in one
+        # write as a terminal sends it: one key, none of it in the line. A
+        # UTF-8 lead byte broken off by a digit: the digit is still typed.
         ([b"\x1b\x1b[D"], "12 345|"),
         ([b"\x1b\x1bOD"], "12 345|"),
         ([b"\xc35"], "12 3455|"),
@@ -236,8 +236,10 @@ def editing_keys_do_what_they_say(w):
         w.type_text("12 345")
         w.wait_row("12 345|")
         for key in keys:
-            if isinstance(key, bytes):
-                w.send_bytes(key)
+            if isinstance(key, bytes) and key.isascii():
+                w.type_text(key.decode())  # one write
+            elif isinstance(key, bytes):
+                w.send_bytes(key)  # a byte a write, maybe
             else:
                 w.keys(key)
         w.type_text(".")  # shows once the keys before it are taken
