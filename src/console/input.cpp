@@ -3,29 +3,17 @@
 #include "console/input.h"
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "rounding.h"
+
 namespace console {
 
 namespace {
-
-// A float result rounded to single precision, as it must be. Where float
-// arithmetic is carried out in a wider format (x87), the value may otherwise
-// stay wider in a register; a store to memory rounds it.
-float single(float value)
-{
-#if FLT_EVAL_METHOD == 0
-    return value;
-#else
-    volatile float stored = value;
-    return stored;
-#endif
-}
 
 bool is_space(int c)
 {
@@ -117,7 +105,7 @@ float to_float(decimal& d, std::int64_t exponent)
             whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
         }
         const auto exact = static_cast<float>(whole);
-        return single(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]);
+        return rounding::to_float(static_cast<double>(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]));
     }
     // Otherwise the C library's conversion, correctly rounded wherever the
     // program runs, of "digits e exponent": no decimal point, so no locale.

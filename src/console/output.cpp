@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rounding.h"
+
 namespace console {
 
 bool flush(output_buffer& out)
@@ -157,8 +159,7 @@ void put_fixed2(output_buffer& out, double value)
     // Every value the program reports is a float. The range comes first:
     // narrowing a double beyond the float range to float is not defined.
     if (std::fabs(value) <= static_cast<double>(FLT_MAX)) {
-        const volatile float narrowed = static_cast<float>(value); // rounded, even where floats are wider
-        const float single = narrowed;
+        const float single = rounding::to_float(value);
         if (static_cast<double>(single) == value) {
             put_float_fixed2(out, single);
             return;

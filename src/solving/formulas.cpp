@@ -2,47 +2,22 @@
 // inside, one rounding at the end.
 #include "solving/formulas.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "rounding.h"
 
 namespace {
 
 // Percent scale, kept in single precision like every quantity.
 constexpr float percent = 100.0F;
 
-// Where floating-point arithmetic is carried out in a wider format (x87), an
-// operation on doubles may keep its result wider in a register, and a
-// conversion to float may round that wider value once instead of the double
-// twice: other cents than elsewhere. A store to memory rounds it. Every step
-// below is therefore a double, or a float, wherever it is computed.
-#if FLT_EVAL_METHOD == 0
-double exact(double value)
-{
-    return value;
-}
-
-float single(double value)
-{
-    return static_cast<float>(value);
-}
-#else
-double exact(double value)
-{
-    volatile double stored = value;
-    return stored;
-}
-
-// Through a double first, as the formulas round where doubles are doubles.
-float single(double value)
-{
-    volatile float stored = static_cast<float>(exact(value));
-    return stored;
-}
-#endif
+// Every step below is a double, or a float, wherever it is computed.
+using rounding::to_double;
+using rounding::to_float;
 
 double growth(float interest)
 {
-    return exact(1.0 + exact(static_cast<double>(interest) / static_cast<double>(percent)));
+    return to_double(1.0 + to_double(static_cast<double>(interest) / static_cast<double>(percent)));
 }
 
 // A whole number; an infinity is none (no power of a negative number to an
@@ -55,24 +30,22 @@ bool whole(double value)
 // The exponent of the interest-rate formula: 1/years in single precision.
 float reciprocal_of(float years)
 {
-    // Through a double changes nothing here: a quotient of floats rounds to
-    // the same float directly or by way of a double (or an x87 register).
-    return single(static_cast<double>(1.0F / years));
+    return to_float(static_cast<double>(1.0F / years));
 }
 
 } // namespace
 
 float tomorrow(float present, float interest, float years)
 {
-    const double power = exact(std::pow(growth(interest), static_cast<double>(years)));
-    const float answer = single(power * static_cast<double>(present));
+    const double power = to_double(std::pow(growth(interest), static_cast<double>(years)));
+    const float answer = to_float(power * static_cast<double>(present));
     return answer;
 }
 
 float today(float future, float interest, float years)
 {
-    const double power = exact(std::pow(growth(interest), static_cast<double>(years)));
-    const float answer = single(static_cast<double>(future) / power);
+    const double power = to_double(std::pow(growth(interest), static_cast<double>(years)));
+    const float answer = to_float(static_cast<double>(future) / power);
     return answer;
 }
 
@@ -80,17 +53,17 @@ float percent_interest(float present, float future, float years)
 {
     // The exponent is 1/years as a single-precision value, not the exact one.
     const float reciprocal = reciprocal_of(years);
-    const double ratio = exact(static_cast<double>(future) / static_cast<double>(present));
-    const double power = exact(std::pow(ratio, static_cast<double>(reciprocal)));
-    const float result = single(exact(power - 1.0) * static_cast<double>(percent));
+    const double ratio = to_double(static_cast<double>(future) / static_cast<double>(present));
+    const double power = to_double(std::pow(ratio, static_cast<double>(reciprocal)));
+    const float result = to_float(to_double(power - 1.0) * static_cast<double>(percent));
     return result;
 }
 
 float number(float present, float interest, float future)
 {
-    const double ratio_log = exact(std::log(exact(static_cast<double>(future) / static_cast<double>(present))));
-    const double growth_log = exact(std::log(growth(interest)));
-    const float answer = single(ratio_log / growth_log);
+    const double ratio_log = to_double(std::log(to_double(static_cast<double>(future) / static_cast<double>(present))));
+    const double growth_log = to_double(std::log(growth(interest)));
+    const float answer = to_float(ratio_log / growth_log);
     return answer;
 }
 
