@@ -1,6 +1,6 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
 .PHONY: run build test bench fuzz install uninstall package clean \
-  windows windows-package test-windows test-libcxx test-x87
+  windows windows-package test-windows test-libcxx test-x87 test-platforms
 
 # Configures only the first time (or after the presets change), so that
 # make install as root, after a build as oneself, writes nothing in the build
@@ -122,3 +122,37 @@ test-x87: build
 	cmake --build --preset x87
 	python3 tests/pipe_sessions.py build/x87/src/compound
 	python3 tests/same_transcripts.py build/release/src/compound -- build/x87/src/compound
+
+# The release program for other processors and C libraries, with warnings as
+# errors, each run here under qemu (or natively) on the pipe sessions and on
+# PLATFORM_SESSIONS random sessions against this machine's program, byte for
+# byte; and on the one input whose cents its maths library decides
+# (tests/platform_cents.py). The platforms build and run side by side, each
+# one's output shown together when it is done.
+PLATFORMS = s390x aarch64 armhf i386 musl
+PLATFORM_SESSIONS ?= 1000
+test-platforms: build
+	@tools/setup platforms
+	python3 tests/platform_cents.py build/release/src/compound
+	@$(MAKE) --no-print-directory -j$(words $(PLATFORMS)) --output-sync=target $(PLATFORMS:%=test-platform-%)
+
+# How each program runs here: under qemu, with the platform's own C library
+# for its dynamic linker to load; i386 natively where the kernel runs 32-bit
+# programs (it usually does on x86-64), through its own dynamic linker; musl
+# is static.
+RUN_s390x = qemu-s390x -L /usr/s390x-linux-gnu
+RUN_aarch64 = qemu-aarch64 -L /usr/aarch64-linux-gnu
+RUN_armhf = qemu-arm -L /usr/arm-linux-gnueabihf
+RUN_i386 = $(strip $(if $(shell /usr/i686-linux-gnu/lib/ld-linux.so.2 --version 2> /dev/null), \
+  /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path /usr/i686-linux-gnu/lib, \
+  qemu-i386 -L /usr/i686-linux-gnu))
+RUN_musl =
+
+# Configured only the first time (or after the presets change), as build is.
+test-platform-%:
+	@[ build/$*/build.ninja -nt CMakePresets.json ] || cmake --preset $*
+	cmake --build --preset $*
+	python3 tests/pipe_sessions.py $(RUN_$*) build/$*/src/compound
+	python3 tests/platform_cents.py --platform $* $(RUN_$*) build/$*/src/compound
+	python3 tests/same_transcripts.py --sessions $(PLATFORM_SESSIONS) build/release/src/compound -- \
+	  $(RUN_$*) build/$*/src/compound

@@ -342,7 +342,12 @@ bool wait_for_key(const sigset_t& open)
 {
     fd_set readable;
     FD_ZERO(&readable);
+    // musl's FD_SET divides the int descriptor by a size_t; glibc's takes it as
+    // an int or a long, so no one type of descriptor is right for both.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
     FD_SET(tty, &readable);
+#pragma GCC diagnostic pop
     return pselect(tty + 1, &readable, nullptr, nullptr, nullptr, &open) > 0 || errno != EINTR;
 }
 
