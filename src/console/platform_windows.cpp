@@ -11,6 +11,8 @@
 #include <cstring>
 #include <windows.h>
 
+#include "console/utf8.h"
+
 namespace console::platform {
 
 namespace {
@@ -105,25 +107,6 @@ long to_utf8(const wchar_t* text, DWORD count, char* buffer, std::size_t size)
     return bytes > 0 ? bytes : failed(GetLastError());
 }
 
-// The length of the UTF-8 character that starts with `lead`.
-std::size_t utf8_length(unsigned char lead)
-{
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-// How many bytes at the end of `data` begin a UTF-8 character that is not
-// complete yet.
-std::size_t incomplete_tail(const char* data, std::size_t size)
-{
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto c = static_cast<unsigned char>(data[size - back]);
-        if ((c & 0xC0U) != 0x80U) { // the lead byte, or a character of its own
-            return utf8_length(c) > back ? back : 0;
-        }
-    }
-    return 0;
-}
-
 // Writes UTF-8 text to the console as UTF-16, which shows every character
 // whatever the console's code page.
 bool write_console(const char* data, std::size_t size)
@@ -132,7 +115,7 @@ bool write_console(const char* data, std::size_t size)
     while (size > 0) {
         std::size_t piece = size < 4096 ? size : 4096;
         if (piece < size) { // end the piece before a character that it would split
-            while (piece > 1 && (static_cast<unsigned char>(data[piece]) & 0xC0U) == 0x80U) {
+            while (piece > 1 && utf8::continuation(static_cast<unsigned char>(data[piece]))) {
                 --piece;
             }
         }
@@ -313,7 +296,7 @@ long write_output(const char* data, std::size_t size)
         // waits for its rest.
         std::size_t used = 0;
         if (carried_size > 0) {
-            const std::size_t wanted = utf8_length(static_cast<unsigned char>(carried[0]));
+            const std::size_t wanted = utf8::length(static_cast<unsigned char>(carried[0]));
             while (carried_size < wanted && used < size) {
                 carried[carried_size++] = data[used++];
             }
@@ -325,7 +308,7 @@ long write_output(const char* data, std::size_t size)
                 return failed(GetLastError());
             }
         }
-        const std::size_t tail = incomplete_tail(data + used, size - used);
+        const std::size_t tail = utf8::incomplete_tail(data + used, size - used);
         if (!write_console(data + used, size - used - tail)) {
             return failed(GetLastError());
         }
