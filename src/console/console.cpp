@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/fixed2.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
@@ -20,6 +21,10 @@ input_stream in;
 output_buffer out;
 bool started = false;
 platform::streams kinds{};
+
+// Where a value's text is made before it is written (here rather than on the
+// stack, so that the writes without a value need no stack guard).
+fixed2_text value_text;
 
 // The last text written: when a number is read, the prompt it answers.
 std::string_view last_text;
@@ -147,7 +152,7 @@ void print(std::string_view text, std::size_t first, const argument* args)
             put_character(args->character);
             text.remove_prefix(at + 2);
         } else {
-            put_fixed2(out, args->value);
+            put(out, fixed2(args->value, value_text));
             text.remove_prefix(at + 4);
         }
         ++args;

@@ -1,5 +1,6 @@
 // The console's output: one large buffer, written out only when it is full or
-// when the program is about to wait for input or to end.
+// when the program is about to wait for input or to end. What a number looks
+// like is fixed2.h's.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,6 @@ struct output_buffer {
 
 void put(output_buffer& out, std::string_view text);
 void put_char(output_buffer& out, char c);
-
-// A value as printf's "%.2f" writes it: fixed point, two decimals, rounded to
-// nearest with ties to even on the exact binary value; "inf", "-inf", "nan",
-// "-nan". Every float is written by the program's own exact conversion, the
-// same on every platform; other doubles by the C library's.
-void put_fixed2(output_buffer& out, double value);
 
 // Writes out everything buffered. False if the output failed (now or before).
 bool flush(output_buffer& out);
