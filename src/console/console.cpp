@@ -4,6 +4,7 @@
 // console/platform.h.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "console/keys.h"
 #include "console/output.h"
 #include "console/platform.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -36,12 +38,34 @@ struct key {
 };
 key last_key;
 
+// Writes "compound: <what>: <reason>\n" on standard error in one write, so
+// that the line is not split; the reason is the text of errno value `error`.
+void complain(const char* what, int error)
+{
+    const char* parts[] = { "compound: ", what, ": ", std::strerror(error) };
+    char line[256];
+    std::size_t length = 0;
+    for (const char* part : parts) {
+        const std::size_t n = std::min(std::strlen(part), sizeof line - 1 - length);
+        std::memcpy(line + length, part, n);
+        length += n;
+    }
+    line[length++] = '\n';
+    platform::write_error(line, length);
+}
+
+// The one way out: pending output written, the terminal put back, and the
+// process ended with `status`; or with 2, saying why, if the input could not
+// be read or the output not written.
 [[noreturn]] void finish(int status)
 {
     flush(out);
     platform::restore();
-    if (out.failed) {
-        platform::complain("cannot write standard output", out.error);
+    if (in.error != 0) {
+        complain("cannot read standard input", in.error);
+        status = 2;
+    } else if (out.error != 0) {
+        complain("cannot write standard output", out.error);
         status = 2;
     }
     platform::end(status);
@@ -60,18 +84,12 @@ void flush_or_finish()
     if (kinds.output_terminal) {
         put_char(out, '\n');
     }
-    if (in.error != 0) {
-        flush(out);
-        platform::restore();
-        platform::complain("cannot read standard input", in.error);
-        platform::end(2);
-    }
     finish(0);
 }
 
 long read_terminal_line(char* buffer, std::size_t size)
 {
-    return platform::read_line(last_text, buffer, size);
+    return terminal::read_line(last_text, buffer, size);
 }
 
 void start()
@@ -85,7 +103,9 @@ void start()
     in.before_wait = flush_or_finish;
     // A terminal hands over what was typed a line at a time.
     in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
-    in.line_source = kinds.input_terminal;
+    if (kinds.input_terminal) {
+        terminal::open(kinds.output_terminal);
+    }
 }
 
 const unsigned char* next_bytes()
@@ -99,7 +119,7 @@ char terminal_key()
 {
     if (pending(in) == 0) {
         flush_or_finish();
-        const long size = platform::read_key(last_key.bytes, key_most);
+        const long size = terminal::read_key(last_key.bytes, key_most);
         if (size <= 0) {
             if (size < 0) {
                 in.error = errno != 0 ? errno : EIO;
@@ -189,7 +209,7 @@ int scanf(scan_format /*fmt*/, float* value)
 void fflush(input_stream_tag /*stream*/)
 {
     start();
-    discard_line(in);
+    discard_line(in, kinds.input_terminal);
 }
 
 char getch()
@@ -213,16 +233,9 @@ void exit(int status)
 
 void restart()
 {
-    in.read = nullptr;
-    in.before_wait = nullptr;
-    in.line_source = false;
-    in.pos = in.len = 0;
-    in.at_end = in.line_taken_in = false;
-    in.error = 0;
-    out.write = nullptr;
-    out.len = 0;
-    out.failed = false;
-    out.error = 0;
+    restart(in);
+    restart(out);
+    terminal::restart();
     started = false;
     kinds = {};
     last_text = {};

@@ -159,7 +159,7 @@ number_read read_number(input_stream& in, float& value)
     return number_read::stored;
 }
 
-void discard_line(input_stream& in)
+void discard_line(input_stream& in, bool whole_lines)
 {
     while (in.line_taken_in) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
@@ -169,11 +169,16 @@ void discard_line(input_stream& in)
             return;
         }
         in.pos = in.len;
-        if (in.line_source || !refill(in)) {
+        if (whole_lines || !refill(in)) {
             in.line_taken_in = false;
             return;
         }
     }
+}
+
+void restart(input_stream& in)
+{
+    in = input_stream{};
 }
 
 } // namespace console

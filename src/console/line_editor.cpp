@@ -298,16 +298,12 @@ void record(edit_history& h, std::string_view prompt, std::string_view line)
 // there is none.
 bool recall_older(line_editor& e)
 {
-    if (e.history == nullptr) {
-        return false;
-    }
     const edit_history& h = *e.history;
-    for (std::size_t i = e.browsing ? e.recalled : h.count; i-- > 0;) {
+    for (std::size_t i = e.recalled.value_or(h.count); i-- > 0;) {
         if (h.entries[i].prompt == e.prompt) {
-            if (!e.browsing) {
+            if (!e.recalled) {
                 std::memcpy(e.draft, e.text, e.size);
                 e.draft_size = e.size;
-                e.browsing = true;
             }
             e.recalled = i;
             const std::string_view line = entry_text(h, i);
@@ -322,11 +318,11 @@ bool recall_older(line_editor& e)
 // newest, what was being typed; false if no earlier line is shown.
 bool recall_newer(line_editor& e)
 {
-    if (!e.browsing || e.history == nullptr) {
+    if (!e.recalled) {
         return false;
     }
     const edit_history& h = *e.history;
-    for (std::size_t i = e.recalled + 1; i < h.count; ++i) {
+    for (std::size_t i = *e.recalled + 1; i < h.count; ++i) {
         if (h.entries[i].prompt == e.prompt) {
             e.recalled = i;
             const std::string_view line = entry_text(h, i);
@@ -334,7 +330,7 @@ bool recall_newer(line_editor& e)
             return true;
         }
     }
-    e.browsing = false;
+    e.recalled.reset();
     replace_line(e, e.draft, e.draft_size);
     return true;
 }
@@ -393,10 +389,8 @@ void finish_line(line_editor& e, output_buffer& screen)
         draw(e, e.shown, false, screen);
     }
     put_char(screen, '\n');
-    if (e.history != nullptr) {
-        record(*e.history, e.prompt, edit_line(e));
-    }
-    e.browsing = false;
+    record(*e.history, e.prompt, edit_line(e));
+    e.recalled.reset();
     e.state = edit_step::line_done;
 }
 
@@ -404,18 +398,11 @@ void finish_line(line_editor& e, output_buffer& screen)
 
 void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const edit_keys& keys, std::size_t columns)
 {
-    e.size = 0;
-    e.cursor = 0;
-    e.scroll = 0;
+    e = line_editor{};
     e.width = visible_width(columns);
-    e.shown = 0;
     e.history = &h;
     e.prompt = prompt;
     e.keys = keys;
-    e.browsing = false;
-    e.recalled = 0;
-    e.draft_size = 0;
-    e.state = edit_step::editing;
 }
 
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/output.h"
@@ -60,11 +61,11 @@ struct line_editor {
     std::size_t width = 79; // characters the screen row may show: its columns but one
     std::size_t shown = 0; // cells of the row the last drawing covered
 
-    edit_history* history = nullptr;
+    edit_history* history = nullptr; // set by edit_start, as the next three
     std::string_view prompt;
     edit_keys keys = default_edit_keys;
-    bool browsing = false; // an earlier line is shown, from history->entries[recalled]
-    std::size_t recalled = 0;
+    // While an earlier line is shown: which, in history->entries.
+    std::optional<std::size_t> recalled;
     char draft[capacity] = {}; // what was being typed before the first Up
     std::size_t draft_size = 0;
 

@@ -9,19 +9,18 @@ namespace console {
 bool flush(output_buffer& out)
 {
     std::size_t done = 0;
-    while (done < out.len && !out.failed) {
+    while (done < out.len && out.error == 0) {
         const long wrote = out.write(out.buffer + done, out.len - done);
         if (wrote > 0) {
             done += static_cast<std::size_t>(wrote);
         } else if (wrote < 0 && errno == EINTR) {
             continue;
         } else {
-            out.failed = true;
             out.error = wrote < 0 && errno != 0 ? errno : EIO;
         }
     }
     out.len = 0;
-    return !out.failed;
+    return out.error == 0;
 }
 
 void put(output_buffer& out, std::string_view text)
@@ -43,6 +42,11 @@ void put_char(output_buffer& out, char c)
         flush(out);
     }
     out.buffer[out.len++] = c;
+}
+
+void restart(output_buffer& out)
+{
+    out = output_buffer{};
 }
 
 } // namespace console

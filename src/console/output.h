@@ -16,8 +16,7 @@ struct output_buffer {
     static constexpr std::size_t capacity = 64 * 1024;
 
     write_function write = nullptr; // the destination; must be set before the first write
-    bool failed = false; // a write failed; the output is gone
-    int error = 0; // why it failed, an errno value
+    int error = 0; // why a write failed, an errno value; once set, the output is gone
     std::size_t len = 0;
     char buffer[capacity] = {};
 };
@@ -27,5 +26,8 @@ void put_char(output_buffer& out, char c);
 
 // Writes out everything buffered. False if the output failed (now or before).
 bool flush(output_buffer& out);
+
+// Forgets all the buffer holds and where it writes to, as a new one.
+void restart(output_buffer& out);
 
 } // namespace console
