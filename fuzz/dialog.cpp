@@ -105,7 +105,10 @@ std::vector<text> program_texts()
 std::size_t shown_character(std::string_view s)
 {
     const auto lead = static_cast<unsigned char>(s[0]);
-    const std::size_t size = lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF8 ? 4 : 0;
+    const std::size_t size = lead >= 0xC0 && lead < 0xE0 ? 2
+        : lead >= 0xE0 && lead < 0xF0                    ? 3
+        : lead >= 0xF0 && lead < 0xF8                    ? 4
+                                                         : 0;
     if (size == 0 || s.size() < size) {
         return 0;
     }
@@ -195,8 +198,8 @@ void check_output(const std::string& output, bool terminal)
         for (const text& t : all) {
             if (const std::size_t length = match(t.words, rest); length > 0) {
                 reached[at + length][t.is == kind::prompt ? after_prompt
-                        : t.is == kind::continue_prompt ? after_continue
-                                                        : elsewhere]
+                        : t.is == kind::continue_prompt   ? after_continue
+                                                          : elsewhere]
                     = true;
             }
         }

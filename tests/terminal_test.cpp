@@ -39,8 +39,8 @@ const texts::dialog& dialog_of(char letter)
 // One calculation as the screen shows it: each prompt with the line typed
 // under it (as the editor echoes it, then its line end), the report with its
 // four values, and the key echoed after it.
-std::string calculation(char letter, const std::string (&typed)[3], const std::string (&values)[4],
-    std::string_view echoed = "x")
+std::string calculation(
+    char letter, const std::string (&typed)[3], const std::string (&values)[4], std::string_view echoed = "x")
 {
     const texts::dialog& d = dialog_of(letter);
     std::string screen(d.heading);
@@ -76,15 +76,15 @@ TEST(terminal, whole_sessions_with_the_line_editor)
     const std::string worked = calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" });
     const terminal_case cases[] = {
         { "a calculation typed line by line, c to end", "f1000\r5\r10\rxc", menu_text + worked, 1 },
-        { "Backspace and Left edit the line before Enter", "f1009\x7f"
-                                                           "0\r5\r1\x1b[D2\rxc",
+        { "Backspace and Left edit the line before Enter",
+            "f1009\x7f"
+            "0\r5\r1\x1b[D2\rxc",
             menu_text
-                + calculation('f', { "1009\b \b0\n", "5\n", "1\r1\b\r21\b\n" }, { "1000.00", "5.00", "21.00", "2785.96" }),
+                + calculation(
+                    'f', { "1009\b \b0\n", "5\n", "1\r1\b\r21\b\n" }, { "1000.00", "5.00", "21.00", "2785.96" }),
             1 },
         { "three numbers on one line: the other prompts wait for nothing", "f1000 5 10\rxc",
-            menu_text
-                + calculation('f', { "1000 5 10\n", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" }),
-            1 },
+            menu_text + calculation('f', { "1000 5 10\n", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" }), 1 },
         { "Up at each prompt gives the numbers of the last time", "f1000\r5\r10\rxa\x1b[A\r\x1b[A\r\x1b[A\rxc",
             menu_text + worked
                 + calculation('f', { "\r1000\n", "\r5\n", "\r10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }),
@@ -97,14 +97,16 @@ TEST(terminal, whole_sessions_with_the_line_editor)
                 + std::string(dialog_of('f').prompts[1]) + "\n",
             0 },
         { "Ctrl-D at a menu ends the input", "\x04", menu_text + "\n", 0 },
-        { "a letter of two bytes is echoed whole after the report", "f1000\r5\r10\r\xc3\xa9"
-                                                                      "c",
+        { "a letter of two bytes is echoed whole after the report",
+            "f1000\r5\r10\r\xc3\xa9"
+            "c",
             menu_text
                 + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, "\xc3\xa9"),
             1 },
         // The editor would refuse them: so the echo shows nothing.
-        { "malformed UTF-8 after the report is not echoed", "f1000\r5\r10\r\xe0\x80\x80"
-                                                            "c",
+        { "malformed UTF-8 after the report is not echoed",
+            "f1000\r5\r10\r\xe0\x80\x80"
+            "c",
             menu_text + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, ""),
             1 },
         { "an arrow after the report is one key, not echoed", "f1000\r5\r10\r\x1b[Ac",

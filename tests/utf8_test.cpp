@@ -49,9 +49,9 @@ TEST(utf8, every_lead_byte_range)
         { 0x00, 0x7F, 1 }, // ASCII
         { 0x80, 0xBF, 0 }, // continuation bytes
         { 0xC0, 0xC1, 0 }, // only overlong forms of ASCII begin so
-        { 0xC2, 0xDF, 2 },
-        { 0xE0, 0xEF, 3 },
-        { 0xF0, 0xF4, 4 },
+        { 0xC2, 0xDF, 2 }, // U+0080 to U+07FF
+        { 0xE0, 0xEF, 3 }, // to U+FFFF
+        { 0xF0, 0xF4, 4 }, // to U+10FFFF
         { 0xF5, 0xFF, 0 }, // past U+10FFFF
     };
     for (const auto& r : ranges) {
@@ -181,7 +181,7 @@ TEST(utf8, one_column_or_not)
         std::string bytes;
         bool one;
     } cases[] = {
-        { "a", true },
+        { "a", true }, // ASCII
         { "\xc3\xa9", true }, // é
         { "\xcd\xb0", true }, // U+0370, just past the combining marks
         { "\xcc\x81", false }, // U+0301, a combining acute accent
@@ -204,14 +204,14 @@ TEST(utf8, an_incomplete_tail_is_held_back)
         std::string bytes;
         std::size_t tail;
     } cases[] = {
-        { "", 0 },
-        { "abc", 0 },
-        { "a\xc3", 1 },
-        { "a\xc3\xa9", 0 },
-        { "\xe2\x82", 2 },
-        { "\xe2\x82\xac", 0 },
-        { "x\xf0\x9d\x84", 3 },
-        { "\xf0\x9d\x84\x9e", 0 },
+        { "", 0 }, // nothing
+        { "abc", 0 }, // ASCII
+        { "a\xc3", 1 }, // é, cut after its first byte
+        { "a\xc3\xa9", 0 }, // é whole
+        { "\xe2\x82", 2 }, // €, cut after two
+        { "\xe2\x82\xac", 0 }, // € whole
+        { "x\xf0\x9d\x84", 3 }, // U+1D11E, cut after three
+        { "\xf0\x9d\x84\x9e", 0 }, // U+1D11E whole
         { "\x80\x80\x80\x80", 0 }, // no lead byte within reach: nothing to wait for
         { "a\xc0", 0 }, // a byte that begins no character
     };

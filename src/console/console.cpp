@@ -42,12 +42,12 @@ key last_key;
 // that the line is not split; the reason is the text of errno value `error`.
 void complain(const char* what, int error)
 {
-    const char* parts[] = { "compound: ", what, ": ", std::strerror(error) };
+    const std::string_view parts[] = { "compound: ", what, ": ", std::strerror(error) };
     char line[256];
     std::size_t length = 0;
-    for (const char* part : parts) {
-        const std::size_t n = std::min(std::strlen(part), sizeof line - 1 - length);
-        std::memcpy(line + length, part, n);
+    for (const std::string_view part : parts) {
+        const std::size_t n = std::min(part.size(), sizeof line - 1 - length);
+        std::memcpy(line + length, part.data(), n);
         length += n;
     }
     line[length++] = '\n';

@@ -12,7 +12,7 @@ namespace console {
 using read_function = long (*)(char* buffer, std::size_t size);
 
 struct input_stream {
-    static constexpr std::size_t capacity = 64 * 1024;
+    static constexpr std::size_t capacity = std::size_t{ 64 } * 1024;
     // A few bytes of look-ahead may be carried over a refill ("1e+" before
     // deciding whether an exponent follows), so the buffer holds a little more
     // than one full read.

@@ -34,7 +34,7 @@ inline constexpr edit_keys default_edit_keys{ 0x7F, 0x15, 0x17, 0x04 };
 // changes it.
 struct edit_history {
     static constexpr std::size_t most_lines = 100;
-    static constexpr std::size_t pool_size = 16 * 1024; // room for at least one line of any length
+    static constexpr std::size_t pool_size = std::size_t{ 16 } * 1024; // room for at least one line of any length
 
     struct entry {
         std::string_view prompt;

@@ -13,7 +13,7 @@ namespace console {
 using write_function = long (*)(const char* data, std::size_t size);
 
 struct output_buffer {
-    static constexpr std::size_t capacity = 64 * 1024;
+    static constexpr std::size_t capacity = std::size_t{ 64 } * 1024;
 
     write_function write = nullptr; // the destination; must be set before the first write
     int error = 0; // why a write failed, an errno value; once set, the output is gone

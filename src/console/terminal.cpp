@@ -20,24 +20,26 @@ namespace {
 constexpr int rest_of_key_ms = 50;
 
 // The program's own line editor, when standard output is the terminal too.
-struct editing_state {
-    bool on = false;
-    edit_keys keys = default_edit_keys;
-    line_editor editor;
-    edit_history history;
-    output_buffer screen;
-    // A finished line not yet handed over whole, for a caller with little room.
-    char finished[line_editor::capacity + 1] = {};
-    std::size_t finished_size = 0;
-    std::size_t finished_at = 0;
+// Kept apart rather than in one structure, so that what starts as zeros
+// takes no room in the program file and no memory until it is used.
+bool editing = false;
+edit_keys user_keys = default_edit_keys;
+line_editor editor;
+edit_history history;
+output_buffer screen;
+// A finished line not yet handed over whole, for a caller with little room.
+struct finished_line {
+    char text[line_editor::capacity + 1];
+    std::size_t size;
+    std::size_t at;
 };
-editing_state editing;
+finished_line finished;
 
 // Bytes read while looking for the end of a key that turned out to begin the
 // next one (ESC, then a letter typed after it): read first next time.
 struct carried_bytes {
-    unsigned char bytes[key_most] = {};
-    std::size_t size = 0;
+    unsigned char bytes[key_most];
+    std::size_t size;
 };
 carried_bytes carried;
 
@@ -97,24 +99,23 @@ std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
 }
 
 // Edits one line at the terminal, in key mode, and keeps it, with its line
-// end, in editing.finished: its size, 0 at the end of input, -1 with errno set
+// end, in `finished`: its size, 0 at the end of input, -1 with errno set
 // on failure. Keys typed after Enter stay with the terminal.
 long edit_new_line(std::string_view prompt)
 {
-    editing_state& e = editing;
     platform::begin_line_edit();
-    edit_start(e.editor, e.history, prompt, e.keys, platform::screen_columns());
+    edit_start(editor, history, prompt, user_keys, platform::screen_columns());
     long got = 1;
     edit_step step = edit_step::editing;
     while (step == edit_step::editing) {
         if (platform::screen_changed()) {
             // The line again, on the row the cursor is on.
-            edit_redraw(e.editor, platform::screen_columns(), e.screen);
+            edit_redraw(editor, platform::screen_columns(), screen);
         }
         // Keys typed ahead, or pasted, are all taken before the screen is
         // drawn once.
         if (!key_bytes_within(0)) {
-            flush(e.screen);
+            flush(screen);
             if (!platform::wait_for_key()) {
                 continue;
             }
@@ -127,21 +128,21 @@ long edit_new_line(std::string_view prompt)
         if (got <= 0) {
             break;
         }
-        step = edit_key(e.editor, key, rest_of_key(key, static_cast<std::size_t>(got), key_most), e.screen);
+        step = edit_key(editor, key, rest_of_key(key, static_cast<std::size_t>(got), key_most), screen);
     }
     const int read_errno = errno;
-    flush(e.screen);
+    flush(screen);
     platform::end_line_edit();
     if (got <= 0 || step == edit_step::end_of_input) {
         errno = read_errno;
         return got < 0 ? -1 : 0;
     }
-    const std::string_view line = edit_line(e.editor);
-    std::memcpy(e.finished, line.data(), line.size());
-    e.finished[line.size()] = '\n';
-    e.finished_size = line.size() + 1;
-    e.finished_at = 0;
-    return static_cast<long>(e.finished_size);
+    const std::string_view line = edit_line(editor);
+    std::memcpy(finished.text, line.data(), line.size());
+    finished.text[line.size()] = '\n';
+    finished.size = line.size() + 1;
+    finished.at = 0;
+    return static_cast<long>(finished.size);
 }
 
 } // namespace
@@ -151,10 +152,10 @@ void open(bool output_terminal)
     const platform::edit_characters user = platform::user_characters();
     end_of_file = user.end_of_file;
     // The program's own line editor draws on the screen, so it needs both.
-    editing.on = output_terminal && platform::keep_key_mode();
-    if (editing.on) {
-        editing.keys = { user.erase, user.kill, user.word_erase, user.end_of_file };
-        editing.screen.write = platform::write_output;
+    editing = output_terminal && platform::keep_key_mode();
+    if (editing) {
+        user_keys = { user.erase, user.kill, user.word_erase, user.end_of_file };
+        screen.write = platform::write_output;
     }
 }
 
@@ -177,7 +178,7 @@ long read_key(unsigned char* key, std::size_t most)
 
 long read_line(std::string_view prompt, char* buffer, std::size_t size)
 {
-    if (!editing.on) {
+    if (!editing) {
         // In the terminal's own line mode; bytes read past the last key,
         // unechoed, come first.
         if (carried.size > 0) {
@@ -185,22 +186,26 @@ long read_line(std::string_view prompt, char* buffer, std::size_t size)
         }
         return platform::read_line(buffer, size);
     }
-    editing_state& e = editing;
-    if (e.finished_at == e.finished_size) {
+    if (finished.at == finished.size) {
         const long got = edit_new_line(prompt);
         if (got <= 0) {
             return got;
         }
     }
-    const std::size_t n = size < e.finished_size - e.finished_at ? size : e.finished_size - e.finished_at;
-    std::memcpy(buffer, e.finished + e.finished_at, n);
-    e.finished_at += n;
+    const std::size_t n = size < finished.size - finished.at ? size : finished.size - finished.at;
+    std::memcpy(buffer, finished.text + finished.at, n);
+    finished.at += n;
     return static_cast<long>(n);
 }
 
 void restart()
 {
-    editing = editing_state{};
+    editing = false;
+    user_keys = default_edit_keys;
+    editor = line_editor{};
+    history = edit_history{};
+    restart(screen);
+    finished = finished_line{};
     carried = carried_bytes{};
     end_of_file = -1;
 }
