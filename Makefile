@@ -1,5 +1,5 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
-.PHONY: run build test bench fuzz install uninstall package clean \
+.PHONY: run build test bench lint fuzz install uninstall package clean \
   windows windows-package test-windows test-libcxx test-x87 test-platforms
 
 # Configures only the first time (or after the presets change), so that
@@ -52,22 +52,22 @@ package: build
 	cd build/release && cpack -G DEB
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
-# beside the same program built without hardening (build/plain), and a lean
-# C program that does what it does on an empty input (bench/baseline.c):
-# built as the program is (the hardening of cmake/hardening.cmake, with the
-# maths library the calculations need) and, as a floor, plainly.
-BASELINE_HARDENING = -fstack-protector-strong -fstack-clash-protection -fcf-protection=full \
-  -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now
+# beside the same program built without hardening (the plain preset), and a
+# lean C program that does what it does on an empty input (bench/baseline.c):
+# built as the program is, and with nothing but the C library, as a floor.
 bench: build
 	@tools/setup bench
-	@test -f build/plain/build.ninja || cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCOMPOUND_TESTS=OFF -DCOMPOUND_HARDENING=OFF > /dev/null
-	@cmake --build build/plain > /dev/null
-	@mkdir -p build/bench
-	@$(CC) -O2 $(BASELINE_HARDENING) -o build/bench/baseline bench/baseline.c -Wl,--no-as-needed -lm
-	@$(CC) -O2 -o build/bench/baseline-plain bench/baseline.c
+	@[ build/plain/build.ninja -nt CMakePresets.json ] || cmake --preset plain > /dev/null
+	@cmake --build --preset plain > /dev/null
+	@cmake --build --preset release --target compound_baseline compound_baseline_lean > /dev/null
 	python3 bench/bench.py build/release/src/compound --plain build/plain/src/compound \
-	  --baseline build/bench/baseline --plain-baseline build/bench/baseline-plain
+	  --baseline build/release/bench/compound_baseline --plain-baseline build/release/bench/compound_baseline_lean
+
+# clang-format and clang-tidy over the code, as make test runs them too.
+lint:
+	@tools/setup test
+	cmake --preset dev
+	ctest --preset dev -L lint
 
 # libFuzzer over the input model and the whole dialog, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).

@@ -21,6 +21,9 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from transcripts import batch_input, value_line  # noqa: E402
+
 ARGUMENTS = argparse.ArgumentParser()
 ARGUMENTS.add_argument("program")
 ARGUMENTS.add_argument("--plain")
@@ -30,19 +33,6 @@ ARGS = ARGUMENTS.parse_args()
 PROGRAM = os.path.abspath(ARGS.program)
 CALCULATIONS = 100_000
 HUGE = 200_000_000  # bytes of each large input
-KINDS = "fpin"
-ANSWERS = {"f": "1000\n5\n10\n", "p": "2000\n5\n10\n", "i": "1000\n2000\n10\n", "n": "1000\n5\n2000\n"}
-
-
-def batch(calculations):
-    """All four kinds in turn, 50 calculations each, every report answered
-    with x and every follow-up menu with a (b, and the next kind, after 50)."""
-    parts = [KINDS[0]]
-    for c in range(calculations):
-        kind = KINDS[(c // 50) % 4]
-        parts.append(ANSWERS[kind] + "x")
-        parts.append("b" + KINDS[((c + 1) // 50) % 4] if (c + 1) % 50 == 0 else "a")
-    return "".join(parts).encode()
 
 
 def run(path, stdout=subprocess.DEVNULL, program=PROGRAM):
@@ -132,7 +122,7 @@ def main():
         batch_path = os.path.join(scratch, "batch")
         empty_path = os.path.join(scratch, "empty")
         with open(batch_path, "wb") as f:
-            f.write(batch(CALCULATIONS))
+            f.write(batch_input(CALCULATIONS))
         open(empty_path, "wb").close()
         size = os.path.getsize(batch_path)
         print(f"compound: {PROGRAM}")
@@ -217,15 +207,17 @@ def main():
             peak, _ = peak_memory([PROGRAM], stdin, subprocess.DEVNULL)
         print(f"  an empty input: {peak:,} KiB")
 
-    report = b"Your future value is 1628.89\n\n"
+    def shown(*values):
+        """The report's value lines from the first, with `values`."""
+        return b"".join(value_line("f", i, value) + b"\n\n" for i, value in enumerate(values))
+
+    report = value_line("f", 3, "1628.89") + b"\n\n"
     cases = [
         ("a line of 200 MB after the last number",
          [b"f1000\n5\n10", (b"j", HUGE), b"\nxc"], report),
-        ("a number of 200 MB of digits", [b"f", (b"9", HUGE), b"\n5\n10\nxc"],
-         b"Your present value is inf\n\n"),
+        ("a number of 200 MB of digits", [b"f", (b"9", HUGE), b"\n5\n10\nxc"], shown("inf")),
         ("200 MB of leading zeros before 1", [b"f", (b"0", HUGE), b"1\n5\n10\nxc"],
-         b"Your present value is 1.00\n\nThe amount of interest is 5.00\n\n"
-         b"The amount of years is 10.00\n\nYour future value is 1.63\n\n"),
+         shown("1.00", "5.00", "10.00", "1.63")),
         ("200 MB of blank lines before a number", [b"f", (b"\n", HUGE), b"1000\n5\n10\nxc"], report),
     ]
     for name, pieces, expect in cases:

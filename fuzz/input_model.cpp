@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One stream, reset for every input: 64 KiB a run would only feed the
     // sanitizer's quarantine.
     static console::input_stream stream;
-    stream.pos = stream.len = 0;
-    stream.at_end = stream.line_taken_in = false;
+    console::restart(stream);
     stream.read = read_source;
     console::input_stream* const in = &stream;
     model m{ source };
@@ -185,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(console::read_byte(*in) == model_key(m), "key");
             break;
         default:
-            console::discard_line(*in);
+            console::discard_line(*in, false);
             model_discard(m);
             break;
         }

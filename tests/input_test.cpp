@@ -263,7 +263,7 @@ TEST(input, discard_drops_the_rest_of_the_line_taken_in)
             for (int i = 0; i < d.numbers; ++i) {
                 console::read_number(*in, value);
             }
-            console::discard_line(*in);
+            console::discard_line(*in, false);
             EXPECT_EQ(rest(*in), d.left) << '"' << d.input << "\" after " << d.numbers << " chunk " << chunk;
         }
     }
@@ -275,8 +275,8 @@ TEST(input, discard_after_the_line_ended_drops_nothing)
     float value = 0;
     console::read_number(*in, value);
     EXPECT_EQ(console::read_byte(*in), '\n'); // the line of the number ends here
-    console::discard_line(*in);
-    console::discard_line(*in);
+    console::discard_line(*in, false);
+    console::discard_line(*in, false);
     EXPECT_EQ(rest(*in), "x\n");
 }
 
@@ -285,7 +285,7 @@ TEST(input, discard_streams_through_a_long_line)
     auto in = stream_over("5" + std::string(1000000, 'j') + "\nnext", 65536);
     float value = 0;
     console::read_number(*in, value);
-    console::discard_line(*in);
+    console::discard_line(*in, false);
     EXPECT_EQ(rest(*in), "next");
 }
 
@@ -294,13 +294,12 @@ TEST(input, discard_on_a_line_source_never_waits_for_more)
     // A terminal hands over one line per read; what it has not handed over
     // was not typed yet.
     auto in = stream_over("12", 2);
-    in->line_source = true;
     float value = 0;
     console::read_number(*in, value); // the look-ahead finds the end of input
     source.data += " more\n";
     in->at_end = false;
     const int reads = source.reads;
-    console::discard_line(*in);
+    console::discard_line(*in, true);
     EXPECT_EQ(source.reads, reads);
 }
 

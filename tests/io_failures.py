@@ -9,10 +9,10 @@ import select
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from transcripts import MENU  # noqa: E402
+
 PROGRAM = sys.argv[1]
-MENU = (b"Please select one of the following functions to solve for.\n\n\n"
-        b"Press (F) for Future value.\n\nPress (P) for Present value.\n\n"
-        b"Press (I) for Percent interest.\n\nPress (N) for Number of years.\n\n")
 READ = "compound: cannot read standard input: "
 WRITE = "compound: cannot write standard output: "
 

@@ -84,6 +84,10 @@ TEST(keys, only_text_shows)
         { "\xc2\xa0", true }, // no-break space, the first after the controls
         { "\xc2\x9b", false }, // U+009B, a terminal's CSI
         { "\xc2\x85", false }, // U+0085, next line
+        { "\xe0\x80\x80", false }, // an overlong form of NUL
+        { "\xed\xa0\x80", false }, // an encoded surrogate
+        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
+        { "\xe2\x82", false }, // cut short
         { "\x1b[A", false },
         { "\x7f", false },
         { "\x03", false },

@@ -14,16 +14,27 @@ import time
 
 from terminal_sessions import Failure, run
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import transcripts as texts  # noqa: E402
+
 PROGRAM = os.path.abspath(sys.argv[1])
 TIMEOUT = 10.0
 SOCKET = f"compound-line-editing-{os.getpid()}"
 WIDTH = 80
 
-PROMPT_PRESENT = "Enter your present value"
-PROMPT_RATE = "Enter the amount of interest to figure the future value"
-PROMPT_YEARS = "Enter the amount of years"
-CONTINUE = "PRESS ANY KEY TO CONTINUE"
-EXIT_ITEM = "C.Exit the program"
+PROMPT_PRESENT = texts.words(texts.prompt("f", 0))
+PROMPT_RATE = texts.words(texts.prompt("f", 1))
+PROMPT_YEARS = texts.words(texts.prompt("f", 2))
+PROMPT_FUTURE = texts.words(texts.prompt("p", 0))
+CONTINUE = texts.words(texts.CONTINUE)
+EXIT_ITEM = texts.words(texts.AGAIN_LINES[3])
+MENU_FIRST = texts.words(texts.MENU_LINES[0])
+MENU_END = texts.words(texts.MENU_LINES[-1])
+AGAIN_FIRST = texts.words(texts.AGAIN_LINES[0])
+# The words before a value in the report.
+PRESENT_IS = texts.value_prefix("f", 0)
+FUTURE_IS = texts.value_prefix("f", 3)
+RATE_IS = texts.value_prefix("i", 3)
 
 
 def tmux(*args):
@@ -49,7 +60,7 @@ class Window:
              "env", "-i", "PS1=$ ", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "bash", "--norc", "--noprofile")
         tmux("set-option", "-t", self.name, "history-limit", "5000")
         self.type_text(f"{setup}stty -g > before; {run}{PROGRAM}\r")
-        self.wait_for("Press (N) for Number of years.")
+        self.wait_for(MENU_END)
 
     def close(self):
         try:
@@ -138,7 +149,7 @@ class Window:
     def transcript(self):
         """What the run left on the screen, from the menu to the end."""
         rows = self.rows()
-        start = next(i for i, r in enumerate(rows) if r.startswith("Please select"))
+        start = next(i for i, r in enumerate(rows) if r.startswith(MENU_FIRST))
         end = next(i for i in range(start, len(rows)) if rows[i].startswith("$"))
         return rows[start:end]
 
@@ -201,7 +212,7 @@ def arrows_move_and_insert(w):
     rows = w.rows()
     if rows[rows.index(PROMPT_PRESENT) + 1] != "15000":
         raise Failure(f"the finished line shows {rows[rows.index(PROMPT_PRESENT) + 1]!r}")
-    report_shows(w, "5\r10\r", "Your present value is ", ["15000.00"])
+    report_shows(w, "5\r10\r", PRESENT_IS, ["15000.00"])
     if any("\x1b" in r or "[D" in r for r in w.rows()):
         raise Failure("an arrow key showed on the screen")
 
@@ -254,7 +265,7 @@ def editing_keys_do_what_they_say(w):
     w.keys("BSpace", "Left", "BSpace")
     w.wait_row("|é")
     w.keys("C-k")
-    report_shows(w, "1000\r5\r10\r", "Your future value is ", ["1628.89"])
+    report_shows(w, "1000\r5\r10\r", FUTURE_IS, ["1628.89"])
 
 
 @scenario
@@ -262,20 +273,20 @@ def up_brings_back_the_last_numbers(w):
     w.type_text("i")
     prompt(w, PROMPT_PRESENT)
     w.type_text("1000\r")
-    prompt(w, "Enter your future value")
+    prompt(w, PROMPT_FUTURE)
     w.type_text("2000\r")
     prompt(w, PROMPT_YEARS)
     w.type_text("10\r")
     w.wait_for(CONTINUE)
     w.type_text("xa")  # repeat
     prompt(w, PROMPT_PRESENT, 2)
-    for text in (PROMPT_PRESENT, "Enter your future value", PROMPT_YEARS):
+    for text in (PROMPT_PRESENT, PROMPT_FUTURE, PROMPT_YEARS):
         prompt(w, text, 2)
         w.keys("Up")
         w.wait_row({PROMPT_PRESENT: "1000|", PROMPT_YEARS: "10|"}.get(text, "2000|"))
         w.keys("Enter")
     w.wait_for(CONTINUE, 2)
-    if answer(w.rows(), "Your interest rate is ") != ["7.18", "7.18"]:
+    if answer(w.rows(), RATE_IS) != ["7.18", "7.18"]:
         raise Failure("Up and Enter did not repeat the calculation")
     # Again, now with a second line at the first prompt: Up twice goes back
     # to the first run's, Down comes forward, and past the newest gives back
@@ -283,7 +294,7 @@ def up_brings_back_the_last_numbers(w):
     w.type_text("xa")
     prompt(w, PROMPT_PRESENT, 3)
     w.type_text("500\r")
-    prompt(w, "Enter your future value", 3)
+    prompt(w, PROMPT_FUTURE, 3)
     w.keys("Up")
     w.wait_row("2000|")
     w.keys("C-u")
@@ -301,7 +312,7 @@ def up_brings_back_the_last_numbers(w):
     w.keys("Up", "Up")
     w.wait_row("1000|")
     w.keys("Enter")
-    prompt(w, "Enter your future value", 4)
+    prompt(w, PROMPT_FUTURE, 4)
     w.keys("Up")
     w.wait_row("4000|")
     w.keys("Enter")
@@ -310,7 +321,7 @@ def up_brings_back_the_last_numbers(w):
     w.wait_row("1|")
     w.keys("Enter")
     w.wait_for(CONTINUE, 4)
-    if answer(w.rows(), "Your future value is ")[-1] != "4000.00":
+    if answer(w.rows(), FUTURE_IS)[-1] != "4000.00":
         raise Failure("the recalled lines were not given")
     finish(w)
 
@@ -332,7 +343,7 @@ def stop_and_fg_keep_the_half_typed_number(w):
         raise Failure("stopped with the terminal not in the user's settings")
     w.type_text("4")
     w.keys("End")
-    report_shows(w, "0\r5\r10\r", "Your present value is ", ["12430.00"])
+    report_shows(w, "0\r5\r10\r", PRESENT_IS, ["12430.00"])
 
 
 @scenario
@@ -356,7 +367,7 @@ def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
     tmux("resize-window", "-t", w.name, "-x", "120")
     w.wait_row(digits + "|")
     w.keys("C-u")
-    report_shows(w, "2000\r5\r10\r", "Your present value is ", ["2000.00"])
+    report_shows(w, "2000\r5\r10\r", PRESENT_IS, ["2000.00"])
 
 
 # A session as steps: the keys, and the text that shows once the program
@@ -366,16 +377,16 @@ SESSION = [
     ("1000\r", PROMPT_RATE),
     ("5\r", PROMPT_YEARS),
     ("10\r", CONTINUE),
-    ("x", "xWould you like to"),
+    ("x", "x" + AGAIN_FIRST),
     ("a", PROMPT_PRESENT),
     ("\x1b[A\r", PROMPT_RATE),
     ("\x1b[A\r", PROMPT_YEARS),
     ("2\x1b[D\x1b[D1\r", CONTINUE),
-    ("y", "yWould you like to"),
-    ("b", "Press (N) for Number of years."),
-    ("p", "Enter your future value"),
+    ("y", "y" + AGAIN_FIRST),
+    ("b", MENU_END),
+    ("p", PROMPT_FUTURE),
     ("2000 5 10\r", CONTINUE),
-    ("k", "kWould you like to"),
+    ("k", "k" + AGAIN_FIRST),
     ("c", None),
 ]
 
@@ -404,9 +415,9 @@ def pasting_a_session_shows_what_typing_shows(w):
     if pasted != typed:
         raise Failure("pasted and typed sessions differ:\n" + "\n".join(
             f"{a!r:40} {b!r}" for a, b in zip(pasted, typed) if a != b))
-    if answer(pasted, "Your future value is ") != ["1628.89", "1795.86", "2000.00"]:
+    if answer(pasted, FUTURE_IS) != ["1628.89", "1795.86", "2000.00"]:
         raise Failure(f"the pasted session gave {answer(pasted, 'Your future value is ')}")
-    if answer(pasted, "Your present value is ")[-1] != "1227.83":
+    if answer(pasted, PRESENT_IS)[-1] != "1227.83":
         raise Failure("the pasted session's last calculation is wrong")
 
 
@@ -431,7 +442,7 @@ def a_line_holds_4095_bytes(w):
     others = set(editing) - set(b"\r\b\a\n 0123456789")
     if others:
         raise Failure(f"the editor wrote {sorted(others)}")
-    report_shows(w, "5\r10\r", "Your present value is ", ["7.00"])
+    report_shows(w, "5\r10\r", PRESENT_IS, ["7.00"])
 
 
 @scenario
@@ -443,7 +454,7 @@ def keys_typed_ahead_are_edited_at_the_next_prompt(w):
     w.wait_row("5|")
     w.type_text("\r10\rxb\x04")  # and keys for the key reads after the last line
     w.ended(0)  # Ctrl-D at the menu
-    if answer(w.rows(), "Your future value is ") != ["1628.89"]:
+    if answer(w.rows(), FUTURE_IS) != ["1628.89"]:
         raise Failure("a typed-ahead line was lost")
 
 
@@ -467,7 +478,7 @@ def the_user_s_own_editing_characters(w):
     w.wait_row("12 |")
     w.type_text("@")
     w.wait_row("|")
-    report_shows(w, "1000\r5\r10\r", "Your future value is ", ["1628.89"])
+    report_shows(w, "1000\r5\r10\r", FUTURE_IS, ["1628.89"])
 
 
 @scenario
@@ -488,7 +499,7 @@ def ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(w):
     w.type_text("5")
     w.wait_row("1235|4")
     w.type_text("\r")
-    prompt(w, "Enter the amount of interest")
+    prompt(w, PROMPT_RATE)
 
 
 SCENARIOS = [

@@ -370,6 +370,34 @@ TEST(line_editor, a_utf8_character_is_one_character)
     });
 }
 
+// The echo of a key after a report shows exactly the characters the editor
+// takes (or refuses only for their width): none that it would drop.
+TEST(line_editor, takes_every_character_the_echo_shows)
+{
+    std::vector<std::string> keys;
+    for (unsigned lead = 0xC0; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0x70; second <= 0xC0; ++second) {
+            const std::string two{ static_cast<char>(lead), static_cast<char>(second) };
+            keys.push_back(two);
+            keys.push_back(two + "\x80");
+            keys.push_back(two + "\xbf\x80");
+        }
+    }
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        bool whole = true;
+        const auto* p = reinterpret_cast<const unsigned char*>(key.data());
+        if (console::key_length(p, key.size(), whole) != key.size()) {
+            continue; // more than one key
+        }
+        typing t;
+        t.check_each_key = false;
+        t.type(key);
+        const bool taken = !t.line().empty() || t.screen.bells == 1;
+        EXPECT_EQ(console::printable(p, key.size()), taken);
+    }
+}
+
 // The editor counts one column a character; one that takes two (East Asian
 // scripts, emoji) or none (a combining accent, a joiner) would put its
 // drawing out of step with the screen, so it is refused with the bell.

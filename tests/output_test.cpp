@@ -1,17 +1,9 @@
-// Output: the "%.2f" rendering against the C library's own, and the buffer's
-// writes, retries and failures.
+// The output buffer: its writes, retries and failures.
 #include "console/output.h"
 
 #include <cerrno>
-#include <cfloat>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <iomanip>
-#include <limits>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -52,117 +44,6 @@ std::unique_ptr<output_buffer> buffer_into_sink()
     auto out = std::make_unique<output_buffer>();
     out->write = into_sink;
     return out;
-}
-
-std::string fixed2(double value)
-{
-    auto out = buffer_into_sink();
-    console::put_fixed2(*out, value);
-    console::flush(*out);
-    return target.data;
-}
-
-std::string printf_fixed2(double value)
-{
-    char text[400];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
-TEST(output, fixed2_matches_printf)
-{
-    // Doubles, most of which are no float: the C library's path. The floats
-    // at a half cent are named in the next test.
-    const double chosen[] = { 0.0, -0.0, 0.005, 0.015, 0.125, 0.375, 2.675, -2.675, 1628.8946533203125, 0.994999, 0.995,
-        9.995, 99.995, -0.001, 1e-45, 1e15, 123456789.0, static_cast<double>(FLT_MAX), -static_cast<double>(FLT_MAX),
-        DBL_MAX, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
-    for (const double v : chosen) {
-        EXPECT_EQ(fixed2(v), printf_fixed2(v)) << v;
-    }
-    // Floats of every magnitude, widened as the report widens them.
-    std::mt19937 bits(2026);
-    for (int i = 0; i < 200000; ++i) {
-        const std::uint32_t pattern = static_cast<std::uint32_t>(bits());
-        float f = 0;
-        std::memcpy(&f, &pattern, sizeof f);
-        if (std::isnan(f)) {
-            continue;
-        }
-        ASSERT_EQ(fixed2(static_cast<double>(f)), printf_fixed2(static_cast<double>(f))) << f;
-    }
-}
-
-struct float_case {
-    float value; // each literal is the float's exact binary value
-    const char* expected;
-};
-
-// The report prints floats only. Those at or next to a half cent, rounded from
-// their exact binary value by hand: the program's own integer path, by name.
-TEST(output, fixed2_of_floats_at_a_half_cent)
-{
-    const float_case cases[] = {
-        // The floats nearest to x.xx5, and the floats either side.
-        { 0.0049999994225800037384033203125F, "0.00" },
-        { 0.004999999888241291046142578125F, "0.00" },
-        { 0.0050000003539025783538818359375F, "0.01" },
-        { 0.014999999664723873138427734375F, "0.01" },
-        { 0.01500000059604644775390625F, "0.02" },
-        { 1.00499999523162841796875F, "1.00" },
-        { 1.00500011444091796875F, "1.01" },
-        { 2.6749999523162841796875F, "2.67" },
-        { 2.67500019073486328125F, "2.68" },
-        { 10.0049991607666015625F, "10.00" },
-        { 10.00500011444091796875F, "10.01" },
-        { 100.00499725341796875F, "100.00" },
-        { 100.0050048828125F, "100.01" },
-        { 1000.00494384765625F, "1000.00" },
-        { 1000.0050048828125F, "1000.01" },
-        { 10000.0048828125F, "10000.00" },
-        { 10000.005859375F, "10000.01" },
-        { 100000.0078125F, "100000.01" },
-        // Exactly half a cent: to the even cent.
-        { 0.125F, "0.12" },
-        { 0.375F, "0.38" },
-        { 0.625F, "0.62" },
-        { 0.875F, "0.88" },
-        { 2.125F, "2.12" },
-        { 1048575.875F, "1048575.88" },
-        { 1048576.125F, "1048576.12" },
-        // Rounding up carries into the whole part.
-        { 0.994999945163726806640625F, "0.99" },
-        { 0.99500000476837158203125F, "1.00" },
-        { 9.99499988555908203125F, "9.99" },
-        { 9.9950008392333984375F, "10.00" },
-        { 99.99500274658203125F, "100.00" },
-        { 999.99505615234375F, "1000.00" },
-        { 9999.9951171875F, "10000.00" },
-        { 99999.9921875F, "99999.99" },
-        // Negative, rounded as their magnitude; the sign stays on a zero.
-        { -0.004999999888241291046142578125F, "-0.00" },
-        { -0.001000000047497451305389404296875F, "-0.00" },
-        { -0.0F, "-0.00" },
-        { -0.125F, "-0.12" },
-        { -0.375F, "-0.38" },
-        { -2.6749999523162841796875F, "-2.67" },
-        { -0.99500000476837158203125F, "-1.00" },
-        { -9.9950008392333984375F, "-10.00" },
-        { -99.99500274658203125F, "-100.00" },
-        // The smallest float, and whole ones up to the end of the integer path.
-        { 0x1p-149F, "0.00" },
-        { 0.0F, "0.00" },
-        { 16777216.0F, "16777216.00" },
-        { 72057594037927936.0F, "72057594037927936.00" },
-    };
-    for (const float_case& c : cases) {
-        EXPECT_EQ(fixed2(static_cast<double>(c.value)), c.expected) << "the float " << std::setprecision(12) << c.value;
-    }
-}
-
-TEST(output, nan_is_spelled_as_printf_spells_it)
-{
-    EXPECT_EQ(fixed2(std::nan("")), "nan");
-    EXPECT_EQ(fixed2(-std::nan("")), "-nan");
 }
 
 TEST(output, nothing_is_written_until_a_flush_or_a_full_buffer)

@@ -26,15 +26,19 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import transcripts as texts  # noqa: E402
+
 PROGRAM = None  # the program a Session starts unless told otherwise; set by run()
 STALL_TIMEOUT = 3.0  # how long a step waits while nothing new arrives
 STEP_LIMIT = 8.0  # how long a step waits at most, even while output keeps coming
 GRACE = 0.5  # how long output may still arrive after the program stopped or ended
 MAX_STALLS = 3  # stalled scenarios before the rest is given up
 
-MENU_END = b"Press (N) for Number of years.\r\n\r\n"
-CONTINUE = b"PRESS ANY KEY TO CONTINUE\r\n"
-AGAIN = b"Would you like to\r\n"
+MENU_END = texts.on_terminal(texts.MENU_LINES[-1])
+CONTINUE = texts.on_terminal(texts.CONTINUE.lstrip(b"\n"))
+AGAIN = texts.on_terminal(texts.AGAIN_LINES[0])
+PRESENT_PROMPT = texts.on_terminal(texts.prompt("f", 0))  # the first of f, i and n
 LFLAG = 3
 
 
@@ -319,22 +323,22 @@ def session_with_echo_and_editing():
     s = Session()
     s.menu()
     s.key(b"f")
-    s.expect(b"Enter your present value\r\n")
+    s.expect(PRESENT_PROMPT)
     s.line(b"1009\x080\r")  # the user's own erase key, ^H
     s.expect(b"1009\x08 \x080\r\n")  # echoed, and erased on the screen
     s.expect(b"future value\r\n")
     s.line(b"5\r")
     s.expect(b"years\r\n")
     s.line(b"10\r")
-    s.expect(b"Your present value is 1000.00\r\n")
-    s.expect(b"Your future value is 1628.89\r\n")
+    s.expect(texts.value_line("f", 0, "1000.00") + b"\r\n")
+    s.expect(texts.value_line("f", 3, "1628.89") + b"\r\n")
     s.expect(CONTINUE)
     s.key(b"x")
     s.expect(b"x" + AGAIN)
     s.key(b"c")
     s.end("exited", 1)
     screen = s.screen
-    if b"f" in screen[screen.find(MENU_END) + len(MENU_END):].split(b"SOLVING")[0]:
+    if b"f" in screen[screen.find(MENU_END) + len(MENU_END):].split(texts.bare(texts.heading("f")))[0]:
         raise Failure("the menu key was echoed")
     if screen.count(b"x" + AGAIN) != 1 or b"xx" in screen:
         raise Failure("the continue key was not shown exactly once")
@@ -345,11 +349,11 @@ def repeat_and_back_to_menu():
     s.menu()
     s.key(b"p")
     s.line(b"2000 5 10\r")  # three numbers on one line: no waiting between prompts
-    s.expect(b"Your present value is 1227.83\r\n")
+    s.expect(texts.value_line("p", 3, "1227.83") + b"\r\n")
     s.key(b"\r")  # Enter at the continue prompt moves to a new line
     s.expect(b"\r\n" + AGAIN)
     s.key(b"a")
-    s.expect(b"SOLVING FOR PRESENT VALUE")
+    s.expect(texts.bare(texts.heading("p")))
     s.line(b"1000 -5 10\r")
     s.expect(b"1670.18")
     s.key(b"y")
@@ -365,7 +369,7 @@ def end_of_input_at_a_number_prompt():
     s = Session()
     s.menu()
     s.key(b"n")
-    s.expect(b"Enter your present value\r\n")
+    s.expect(PRESENT_PROMPT)
     s.line(b"\x04")
     s.end("exited", 0)
 
@@ -375,7 +379,7 @@ def type_ahead_of_the_first_menu():
     s = Session()
     os.write(s.master, b"f1000\r5\r10\rxc")
     s.end("exited", 1)
-    if b"Your future value is 1628.89" not in s.screen:
+    if texts.value_line("f", 3, "1628.89") not in s.screen:
         raise Failure("typed-ahead session lost keys")
 
 
@@ -385,7 +389,7 @@ def arrow_and_utf8_keys_are_one_key_each():
     s.key(b"\x1b[A")  # up arrow: the menu once more, not three times
     s.menu()
     s.key(b"i")
-    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.expect(texts.bare(texts.heading("i")))
     s.line(b"100 200 3\r")
     s.expect(CONTINUE)
     s.key(b"\x1b[15~")  # F5: nothing of it shows
@@ -393,16 +397,16 @@ def arrow_and_utf8_keys_are_one_key_each():
     if s.screen[s.screen.rfind(CONTINUE) + len(CONTINUE):].startswith(b"\x1b") or b"[15~" in s.screen:
         raise Failure("an escape sequence reached the screen")
     s.key(b"\x1bOB")  # down arrow at the follow-up menu: repeats
-    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.expect(texts.bare(texts.heading("i")))
     s.line(b"100 200 3\r")
-    s.expect(b"Your interest rate is 25.99\r\n")
+    s.expect(texts.value_line("i", 3, "25.99") + b"\r\n")
     s.expect(CONTINUE)
     s.key("é".encode())  # a letter of two bytes shows whole
     s.expect("é".encode() + AGAIN)
     s.key("€".encode())  # three bytes, at the follow-up menu: repeats
-    s.expect(b"SOLVING FOR INTEREST RATE")
+    s.expect(texts.bare(texts.heading("i")))
     s.line(b"1 2 1\r")
-    s.expect(b"Your interest rate is 100.00")
+    s.expect(texts.value_line("i", 3, "100.00"))
     s.key(b"k")
     s.key(b"c")
     s.end("exited", 1)
@@ -414,12 +418,12 @@ def interrupted_read_keeps_its_input():
     s = Session()
     s.menu()
     s.key(b"f")
-    s.expect(b"Enter your present value\r\n")
+    s.expect(PRESENT_PROMPT)
     s.line(b"10")
     s.expect(b"10")
     os.kill(s.pid, signal.SIGCONT)  # a signal with a handler, mid-line
     os.write(s.master, b"00 5 10\r")
-    s.expect(b"Your present value is 1000.00")
+    s.expect(texts.value_line("f", 0, "1000.00"))
     s.key(b"x")
     s.key(b"c")
     s.end("exited", 1)
@@ -448,8 +452,8 @@ def stop_and_continue(how):
     s.command(b"fg")
     s.wait_mode(key_mode=True)  # the same key read waits again, without echo
     s.key(b"f")
-    s.expect(b"Enter your present value\r\n")
-    if b"f" in s.screen[s.screen.rfind(MENU_END) + len(MENU_END):].split(b"SOLVING")[0]:
+    s.expect(PRESENT_PROMPT)
+    if b"f" in s.screen[s.screen.rfind(MENU_END) + len(MENU_END):].split(texts.bare(texts.heading("f")))[0]:
         raise Failure("the key after resuming was echoed")
     s.line(b"1000 5 10\r")
     s.expect(CONTINUE)
@@ -483,11 +487,11 @@ def stopped_again_and_again():
     for _ in range(3):
         ctrl_z("at the main menu", key_read=True)
     s.key(b"f")
-    s.expect(b"Enter your present value\r\n")
+    s.expect(PRESENT_PROMPT)
     s.wait_mode(key_mode=s.own_editor)  # the number read waits
     ctrl_z("at a number prompt", key_read=False)
     s.line(b"1000 5 10\r")
-    s.expect(b"Your future value is 1628.89\r\n")
+    s.expect(texts.value_line("f", 3, "1628.89") + b"\r\n")
     s.expect(CONTINUE)
     ctrl_z("at the continue prompt", key_read=True)
     s.key(b"x")
@@ -507,12 +511,12 @@ def ignored_from_the_start(sig):
         s.wait_mode(key_mode=True)
         os.kill(s.pid, sig)
         s.key(b"f")
-        s.expect(b"Enter your present value\r\n")
+        s.expect(PRESENT_PROMPT)
         s.line(b"10")
         s.expect(b"10")
         os.kill(s.pid, sig)
         os.write(s.master, b"00 5 10\r")
-        s.expect(b"Your future value is 1628.89\r\n")
+        s.expect(texts.value_line("f", 3, "1628.89") + b"\r\n")
         s.key(b"x")
         s.key(b"c")
         s.end("exited", 1)
@@ -526,7 +530,7 @@ def killed(sig, where):
         s.menu()
         if where == "number":
             s.key(b"f")
-            s.expect(b"Enter your present value\r\n")
+            s.expect(PRESENT_PROMPT)
             s.line(b"12")
             s.expect(b"12")
         else:
@@ -565,7 +569,7 @@ def input_from_a_pipe_output_on_the_terminal():
     os.write(w, b"f1000\n5\n10\nxc")
     os.close(w)
     s.end("exited", 1)
-    if b"xWould you like to" not in s.screen:
+    if b"x" + texts.bare(texts.AGAIN_LINES[0]) not in s.screen:
         raise Failure("the session through a pipe did not show on the terminal")
 
 
@@ -581,13 +585,13 @@ def input_from_the_terminal_output_into_a_file():
                     return True if text in f.read() else None
             s.wait_for(f"{text!r} in the output file", written)
 
-        wait_in_file(b"Press (N) for Number of years.\n\n")  # flushed before the wait
+        wait_in_file(texts.MENU_LINES[-1])  # flushed before the wait
         s.key(b"f")
-        wait_in_file(b"Enter your present value\n")
+        wait_in_file(texts.prompt("f", 0))
         s.line(b"1000 5 10\r")
-        wait_in_file(b"PRESS ANY KEY TO CONTINUE\n")
+        wait_in_file(texts.CONTINUE.lstrip(b"\n"))
         s.key(b"x")
-        wait_in_file(b"xWould you like to\n")
+        wait_in_file(b"x" + texts.AGAIN_LINES[0])
         s.key(b"\x04")
         s.end("exited", 0)
         if not open(path, "rb").read().endswith(b"C.Exit the program\n"):

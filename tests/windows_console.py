@@ -17,6 +17,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import transcripts as texts  # noqa: E402
+
 ARGUMENTS = sys.argv[1:]
 KEY_EVENTS = None
 if ARGUMENTS[:1] == ["--key-events"]:
@@ -24,6 +27,10 @@ if ARGUMENTS[:1] == ["--key-events"]:
 COMMAND = ARGUMENTS
 STALL = 5.0  # seconds without the awaited text before a case fails
 STATUS_CONTROL_C_EXIT = 0xC000013A
+MENU_FIRST = texts.words(texts.MENU_LINES[0])
+MENU_END = texts.words(texts.MENU_LINES[-1])
+PROMPT_PRESENT = texts.words(texts.prompt("f", 0))
+PROMPT_RATE = texts.words(texts.prompt("f", 1))
 
 
 class Console:
@@ -70,45 +77,45 @@ def case(function):
 
 @case
 def a_key_is_read_without_enter_and_a_number_is_edited_in_line_mode(console):
-    console.wait_for("Press (N) for Number of years.", "the main menu")
+    console.wait_for(MENU_END, "the main menu")
     console.keys("f")
-    console.wait_for("Enter your present value", "the first prompt after the key f alone")
+    console.wait_for(PROMPT_PRESENT, "the first prompt after the key f alone")
     # The console's line mode: typing is echoed, Backspace corrects it.
     console.keys("1009", "BSpace", "0", "Enter")
-    console.wait_for("Enter the amount of interest", "the second prompt")
+    console.wait_for(PROMPT_RATE, "the second prompt")
     console.keys("5", "Enter", "10", "Enter")
-    console.wait_for("Your present value is 1000.00", "the corrected number in the report")
-    console.wait_for("Your future value is 1628.89", "the answer")
+    console.wait_for(texts.words(texts.value_line("f", 0, "1000.00")), "the corrected number in the report")
+    console.wait_for(texts.words(texts.value_line("f", 3, "1628.89")), "the answer")
 
 
 @case
 def a_non_ascii_key_is_one_key_and_is_echoed_in_utf8(console):
     console.keys("f", "1", "Enter", "0", "Enter", "0", "Enter")
-    console.wait_for("PRESS ANY KEY TO CONTINUE", "the report")
+    console.wait_for(texts.words(texts.CONTINUE), "the report")
     console.keys("é")
-    console.wait_for("éWould you like to", "the key shown before the follow-up menu")
+    console.wait_for("é" + texts.words(texts.AGAIN_LINES[0]), "the key shown before the follow-up menu")
     console.keys("c")
     console.wait_for("STATUS 1", "the end by C")
 
 
 @case
 def an_arrow_or_function_key_is_one_key(console):
-    console.wait_for("Press (N) for Number of years.", "the main menu")
+    console.wait_for(MENU_END, "the main menu")
     console.keys("Left", "F5", "Up")
     # Each key shows the menu again, once: four menus in all.
     deadline = time.monotonic() + STALL
-    while console.screen().count("Please select") < 4 and time.monotonic() < deadline:
+    while console.screen().count(MENU_FIRST) < 4 and time.monotonic() < deadline:
         time.sleep(0.05)
     time.sleep(0.3)
-    assert console.screen().count("Please select") == 4, console.screen()
+    assert console.screen().count(MENU_FIRST) == 4, console.screen()
     console.keys("f")
-    console.wait_for("Enter your present value", "a dialog right after the three keys")
+    console.wait_for(PROMPT_PRESENT, "a dialog right after the three keys")
 
 
 @case
 def ctrl_c_ends_the_program_as_the_system_ends_it(console):
     console.keys("f")
-    console.wait_for("Enter your present value", "the first prompt")
+    console.wait_for(PROMPT_PRESENT, "the first prompt")
     console.keys("C-c")
     # An exit status is a byte here: the low byte of the Windows status.
     console.wait_for(f"STATUS {STATUS_CONTROL_C_EXIT & 0xFF}", "the end by Ctrl-C")

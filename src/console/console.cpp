@@ -4,13 +4,16 @@
 // console/platform.h.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "console/fixed2.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/output.h"
 #include "console/platform.h"
+#include "console/terminal.h"
 
 namespace console {
 
@@ -20,6 +23,10 @@ input_stream in;
 output_buffer out;
 bool started = false;
 platform::streams kinds{};
+
+// Where a value's text is made before it is written (here rather than on the
+// stack, so that the writes without a value need no stack guard).
+fixed2_text value_text;
 
 // The last text written: when a number is read, the prompt it answers.
 std::string_view last_text;
@@ -31,12 +38,34 @@ struct key {
 };
 key last_key;
 
+// Writes "compound: <what>: <reason>\n" on standard error in one write, so
+// that the line is not split; the reason is the text of errno value `error`.
+void complain(const char* what, int error)
+{
+    const std::string_view parts[] = { "compound: ", what, ": ", std::strerror(error) };
+    char line[256];
+    std::size_t length = 0;
+    for (const std::string_view part : parts) {
+        const std::size_t n = std::min(part.size(), sizeof line - 1 - length);
+        std::memcpy(line + length, part.data(), n);
+        length += n;
+    }
+    line[length++] = '\n';
+    platform::write_error(line, length);
+}
+
+// The one way out: pending output written, the terminal put back, and the
+// process ended with `status`; or with 2, saying why, if the input could not
+// be read or the output not written.
 [[noreturn]] void finish(int status)
 {
     flush(out);
     platform::restore();
-    if (out.failed) {
-        platform::complain("cannot write standard output", out.error);
+    if (in.error != 0) {
+        complain("cannot read standard input", in.error);
+        status = 2;
+    } else if (out.error != 0) {
+        complain("cannot write standard output", out.error);
         status = 2;
     }
     platform::end(status);
@@ -55,18 +84,12 @@ void flush_or_finish()
     if (kinds.output_terminal) {
         put_char(out, '\n');
     }
-    if (in.error != 0) {
-        flush(out);
-        platform::restore();
-        platform::complain("cannot read standard input", in.error);
-        platform::end(2);
-    }
     finish(0);
 }
 
 long read_terminal_line(char* buffer, std::size_t size)
 {
-    return platform::read_line(last_text, buffer, size);
+    return terminal::read_line(last_text, buffer, size);
 }
 
 void start()
@@ -80,7 +103,9 @@ void start()
     in.before_wait = flush_or_finish;
     // A terminal hands over what was typed a line at a time.
     in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
-    in.line_source = kinds.input_terminal;
+    if (kinds.input_terminal) {
+        terminal::open(kinds.output_terminal);
+    }
 }
 
 const unsigned char* next_bytes()
@@ -94,7 +119,7 @@ char terminal_key()
 {
     if (pending(in) == 0) {
         flush_or_finish();
-        const long size = platform::read_key(last_key.bytes, key_most);
+        const long size = terminal::read_key(last_key.bytes, key_most);
         if (size <= 0) {
             if (size < 0) {
                 in.error = errno != 0 ? errno : EIO;
@@ -147,7 +172,7 @@ void print(std::string_view text, std::size_t first, const argument* args)
             put_character(args->character);
             text.remove_prefix(at + 2);
         } else {
-            put_fixed2(out, args->value);
+            put(out, fixed2(args->value, value_text));
             text.remove_prefix(at + 4);
         }
         ++args;
@@ -184,7 +209,7 @@ int scanf(scan_format /*fmt*/, float* value)
 void fflush(input_stream_tag /*stream*/)
 {
     start();
-    discard_line(in);
+    discard_line(in, kinds.input_terminal);
 }
 
 char getch()
@@ -208,16 +233,9 @@ void exit(int status)
 
 void restart()
 {
-    in.read = nullptr;
-    in.before_wait = nullptr;
-    in.line_source = false;
-    in.pos = in.len = 0;
-    in.at_end = in.line_taken_in = false;
-    in.error = 0;
-    out.write = nullptr;
-    out.len = 0;
-    out.failed = false;
-    out.error = 0;
+    restart(in);
+    restart(out);
+    terminal::restart();
     started = false;
     kinds = {};
     last_text = {};

@@ -170,4 +170,8 @@ char getch();
 // text could reach anyone.
 [[noreturn]] void exit(int status);
 
+// Forgets all the console holds, as when the program starts: for a platform
+// that runs several sessions in one process (the tests' sessions in memory).
+void restart();
+
 } // namespace console

@@ -1,15 +1,12 @@
-// Buffered input: refills, the number grammar, bounded exact rounding, and
-// the discard of a line.
+// Buffered input: refills, the number grammar over the buffer, and the
+// discard of a line. The digits' value is decimal.h's to find.
 #include "console/input.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
-#include "rounding.h"
+#include "console/decimal.h"
 
 namespace console {
 
@@ -40,97 +37,6 @@ int peek_at(input_stream& in, std::size_t ahead)
 void consume(input_stream& in, std::size_t count)
 {
     in.pos += count;
-}
-
-// A decimal number held as its first significant digits, whether any
-// non-zero digit was dropped after them, and the place of the point:
-// value = 0.d1 d2 ... dn (sticky) x 10^point.
-struct decimal {
-    // A float is decided by at most about 112 significant digits; whatever
-    // follows can only break a tie, which the sticky digit records.
-    static constexpr std::size_t kept = 256;
-    // Room after the digits for the sticky digit, an exponent and the
-    // terminating zero; left uninitialised, as only what was written is read.
-    char digits[kept + 24];
-    std::size_t count = 0;
-    bool sticky = false;
-    std::int64_t point = 0;
-};
-
-void add_digit(decimal& d, int digit, bool before_point)
-{
-    if (d.count == 0 && digit == '0') {
-        if (!before_point) {
-            --d.point; // a zero between the point and the first significant digit
-        }
-        return;
-    }
-    if (before_point) {
-        ++d.point;
-    }
-    if (d.count < decimal::kept) {
-        d.digits[d.count++] = static_cast<char>(digit);
-    } else if (digit != '0') {
-        d.sticky = true;
-    }
-}
-
-float to_float(decimal& d, std::int64_t exponent)
-{
-    if (d.count == 0) {
-        return 0.0F;
-    }
-    // 0.d x 10^e is at least 10^(e-1) and below 10^e: beyond these bounds it
-    // is surely past the largest float or below half the smallest one.
-    const std::int64_t e = d.point + exponent;
-    if (e > 39) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (e < -45) {
-        return 0.0F;
-    }
-    std::size_t n = d.count;
-    while (!d.sticky && n > 1 && d.digits[n - 1] == '0') {
-        --n;
-    }
-    // value = digits x 10^scale, the digits read as a whole number.
-    const std::int64_t scale = e - static_cast<std::int64_t>(n);
-    if (!d.sticky && n <= 7 && scale >= -10 && scale <= 10) {
-        // Below 10^7 the digits are exact in a float, and so is every power
-        // of ten up to 10^10: one multiplication or division of exact floats
-        // is rounded once, correctly.
-        static constexpr float powers[] = { 1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F };
-        std::uint32_t whole = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
-        }
-        const auto exact = static_cast<float>(whole);
-        return rounding::to_float(static_cast<double>(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]));
-    }
-    // Otherwise the C library's conversion, correctly rounded wherever the
-    // program runs, of "digits e exponent": no decimal point, so no locale.
-    if (d.sticky) {
-        d.digits[n++] = '1';
-    }
-    std::int64_t power = e - static_cast<std::int64_t>(n);
-    char* p = d.digits + n;
-    *p++ = 'e';
-    if (power < 0) {
-        *p++ = '-';
-        power = -power;
-    }
-    char reversed[8];
-    std::size_t length = 0;
-    do {
-        reversed[length++] = static_cast<char>('0' + power % 10);
-        power /= 10;
-    } while (power != 0);
-    while (length > 0) {
-        *p++ = reversed[--length];
-    }
-    *p = '\0';
-    // Out of range, strtof gives an infinity or a zero, as wanted.
-    return std::strtof(d.digits, nullptr);
 }
 
 } // namespace
@@ -248,12 +154,12 @@ number_read read_number(input_stream& in, float& value)
         }
     }
 
-    const float magnitude = to_float(d, exponent);
+    const float magnitude = nearest_float(d, exponent);
     value = negative ? -magnitude : magnitude;
     return number_read::stored;
 }
 
-void discard_line(input_stream& in)
+void discard_line(input_stream& in, bool whole_lines)
 {
     while (in.line_taken_in) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
@@ -263,11 +169,16 @@ void discard_line(input_stream& in)
             return;
         }
         in.pos = in.len;
-        if (in.line_source || !refill(in)) {
+        if (whole_lines || !refill(in)) {
             in.line_taken_in = false;
             return;
         }
     }
+}
+
+void restart(input_stream& in)
+{
+    in = input_stream{};
 }
 
 } // namespace console

@@ -12,7 +12,7 @@ namespace console {
 using read_function = long (*)(char* buffer, std::size_t size);
 
 struct input_stream {
-    static constexpr std::size_t capacity = 64 * 1024;
+    static constexpr std::size_t capacity = std::size_t{ 64 } * 1024;
     // A few bytes of look-ahead may be carried over a refill ("1e+" before
     // deciding whether an exponent follows), so the buffer holds a little more
     // than one full read.
@@ -20,9 +20,6 @@ struct input_stream {
 
     read_function read = nullptr; // the source; must be set before the first read
     void (*before_wait)() = nullptr; // called before a read that may block
-    // A terminal in line mode hands over whole lines: discarding drops what it
-    // handed over and never waits for more.
-    bool line_source = false;
 
     std::size_t pos = 0;
     std::size_t len = 0;
@@ -57,12 +54,17 @@ inline std::size_t pending(const input_stream& in)
 
 // Drops the rest of the line a number read stopped in, through its line end;
 // nothing if no number read has stopped in a line since that line ended. On a
-// pipe this streams through a line of any length; on a line source it drops
-// only what is buffered.
-void discard_line(input_stream& in);
+// pipe this streams through a line of any length. A source of `whole_lines`
+// (a terminal, which hands over a line at a time) has handed over the line's
+// end with it: only what is buffered is dropped, and nothing more is waited
+// for.
+void discard_line(input_stream& in, bool whole_lines);
 
 // Reads more input after what is buffered; false at the end of input or when
 // the source failed (then `error` says why).
 bool refill(input_stream& in);
+
+// Forgets all the stream holds and where it reads from, as a new one.
+void restart(input_stream& in);
 
 } // namespace console

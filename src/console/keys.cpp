@@ -1,30 +1,11 @@
 // The byte sequences of a terminal's keys.
 #include "console/keys.h"
 
+#include "console/utf8.h"
+
 namespace console {
 
 namespace {
-
-bool continuation(unsigned char c)
-{
-    return (c & 0xC0U) == 0x80U;
-}
-
-std::size_t utf8_length(const unsigned char* p, std::size_t n, bool& whole)
-{
-    const unsigned char c = p[0];
-    const std::size_t size = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    for (std::size_t i = 1; i < size; ++i) {
-        if (i == n) {
-            whole = false;
-            return n;
-        }
-        if (!continuation(p[i])) {
-            return i;
-        }
-    }
-    return size;
-}
 
 // ESC [ or ESC O, then parameter and intermediate bytes, then one final byte
 // (for ESC O only digits and ';' come before it, as in ESC O 1 ; 5 A).
@@ -80,29 +61,26 @@ std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole)
             }
             return 1;
         }
-        if (next >= 0xC2 && next <= 0xF4) {
-            return 1 + utf8_length(p + 1, n - 1, whole);
+        if (utf8::length(next) > 1) {
+            return 1 + utf8::sequence_length(p + 1, n - 1, whole);
         }
         return 2;
     }
-    if (c >= 0xC2 && c <= 0xF4) { // the lead byte of a UTF-8 character
-        return utf8_length(p, n, whole);
+    if (utf8::length(c) > 1) { // the lead byte of a UTF-8 character
+        return utf8::sequence_length(p, n, whole);
     }
     return 1;
 }
 
 bool printable(const unsigned char* key, std::size_t size)
 {
-    const unsigned char c = key[0];
     if (size == 1) {
+        const unsigned char c = key[0];
         return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t';
     }
-    // U+0080 to U+009F are controls (C1), which some terminals obey.
-    if (c == 0xC2 && key[1] < 0xA0) {
-        return false;
-    }
-    bool whole = true;
-    return c >= 0xC2 && key_length(key, size, whole) == size && whole;
+    // The same characters as the line editor takes: a key that it would
+    // refuse is never written to the screen either.
+    return utf8::shows(key, size);
 }
 
 } // namespace console

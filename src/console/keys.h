@@ -17,8 +17,9 @@ inline constexpr std::size_t key_most = 16;
 std::size_t key_length(const unsigned char* p, std::size_t n, bool& whole);
 
 // True for a key that shows as text: a printable ASCII character, a line end,
-// a tab, or one whole UTF-8 character; false for escape sequences and other
-// control keys.
+// a tab, or one well-formed UTF-8 character that shows (utf8::shows, as the
+// line editor takes them); false for escape sequences, other control keys,
+// and malformed or cut-short UTF-8.
 bool printable(const unsigned char* key, std::size_t size);
 
 } // namespace console

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "console/utf8.h"
+
 namespace console {
 
 namespace {
@@ -36,94 +38,6 @@ std::size_t visible_width(std::size_t columns)
     // The last column stays empty: a character written there would make the
     // terminal wrap to the next row, and the row could not be redrawn by "\r".
     return columns > 1 ? columns - 1 : 1;
-}
-
-bool continuation(unsigned char c)
-{
-    return (c & 0xC0U) == 0x80U;
-}
-
-// True for one well-formed UTF-8 character of 2 to 4 bytes that shows as
-// text: no overlong form, no surrogate, nothing past U+10FFFF, and none of
-// the C1 controls U+0080 to U+009F, which a terminal may act on.
-bool utf8_character(const unsigned char* key, std::size_t size)
-{
-    const unsigned char c = key[0];
-    const std::size_t wanted = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (wanted == 0 || size != wanted) {
-        return false;
-    }
-    for (std::size_t i = 1; i < size; ++i) {
-        if (!continuation(key[i])) {
-            return false;
-        }
-    }
-    const unsigned char second = key[1];
-    switch (c) {
-    case 0xC2: // past the C1 controls
-    case 0xE0: // no overlong form
-        return second >= 0xA0;
-    case 0xED:
-        return second < 0xA0;
-    case 0xF0:
-        return second >= 0x90;
-    case 0xF4:
-        return second < 0x90;
-    default:
-        return true;
-    }
-}
-
-// The code point of a well-formed UTF-8 character.
-char32_t code_point(const unsigned char* key, std::size_t size)
-{
-    if (size == 1) {
-        return key[0];
-    }
-    char32_t c = key[0] & (0x7FU >> size);
-    for (std::size_t i = 1; i < size; ++i) {
-        c = (c << 6) | (key[i] & 0x3FU);
-    }
-    return c;
-}
-
-// Whether a character takes one column of the screen, as the editor counts
-// them: not the wide characters of East Asian scripts and of most emoji,
-// which take two, nor the combining marks, joiners and selectors, which take
-// none. (The ranges are the wide and zero-width blocks of Unicode, not every
-// single character, which would need the terminal's own tables.)
-bool one_column(const unsigned char* key, std::size_t size)
-{
-    struct range {
-        char32_t first;
-        char32_t last;
-    };
-    static constexpr range other_widths[] = {
-        { 0x0300, 0x036F }, // combining diacritical marks
-        { 0x0483, 0x0489 }, { 0x0591, 0x05BD }, { 0x0610, 0x061A }, { 0x064B, 0x065F },
-        { 0x1100, 0x115F }, // Hangul initial consonants, wide
-        { 0x1AB0, 0x1AFF }, { 0x1DC0, 0x1DFF }, { 0x200B, 0x200F }, // zero-width space, joiners, direction marks
-        { 0x202A, 0x202E }, { 0x2060, 0x206F }, { 0x20D0, 0x20FF }, { 0x231A, 0x231B }, { 0x23E9, 0x23EC },
-        { 0x2E80, 0x303E }, // CJK radicals and punctuation
-        { 0x3041, 0x33FF }, // kana, CJK compatibility
-        { 0x3400, 0x4DBF }, // CJK ideographs
-        { 0x4E00, 0x9FFF }, { 0xA000, 0xA4CF }, // Yi
-        { 0xA960, 0xA97F }, { 0xAC00, 0xD7A3 }, // Hangul syllables
-        { 0xF900, 0xFAFF }, // CJK compatibility ideographs
-        { 0xFE00, 0xFE0F }, // variation selectors
-        { 0xFE10, 0xFE19 }, { 0xFE20, 0xFE2F }, { 0xFE30, 0xFE6F }, { 0xFEFF, 0xFEFF },
-        { 0xFF00, 0xFF60 }, // full-width forms
-        { 0xFFE0, 0xFFE6 }, { 0x16FE0, 0x18AFF }, { 0x1B000, 0x1B2FF }, { 0x1F000, 0x1FAFF }, // emoji and pictographs
-        { 0x20000, 0x3FFFD }, // more CJK ideographs
-        { 0xE0000, 0xE0FFF }, // tags, variation selectors
-    };
-    const char32_t c = code_point(key, size);
-    for (const range& r : other_widths) {
-        if (c >= r.first && c <= r.last) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // What an escape sequence ESC [ ... final or ESC O ... final means to the
@@ -233,7 +147,7 @@ action key_action(const line_editor& e, const unsigned char* key, std::size_t si
     if (key[0] == escape) {
         return sequence_action(key, size);
     }
-    return utf8_character(key, size) ? action::insert : action::none;
+    return utf8::shows(key, size) ? action::insert : action::none;
 }
 
 // Characters, not bytes, between two offsets of the line.
@@ -241,7 +155,7 @@ std::size_t characters(const line_editor& e, std::size_t from, std::size_t to)
 {
     std::size_t n = 0;
     for (std::size_t i = from; i < to; ++i) {
-        if (!continuation(static_cast<unsigned char>(e.text[i]))) {
+        if (!utf8::continuation(static_cast<unsigned char>(e.text[i]))) {
             ++n;
         }
     }
@@ -252,7 +166,7 @@ std::size_t next(const line_editor& e, std::size_t at)
 {
     do {
         ++at;
-    } while (at < e.size && continuation(static_cast<unsigned char>(e.text[at])));
+    } while (at < e.size && utf8::continuation(static_cast<unsigned char>(e.text[at])));
     return at;
 }
 
@@ -260,7 +174,7 @@ std::size_t previous(const line_editor& e, std::size_t at)
 {
     do {
         --at;
-    } while (at > 0 && continuation(static_cast<unsigned char>(e.text[at])));
+    } while (at > 0 && utf8::continuation(static_cast<unsigned char>(e.text[at])));
     return at;
 }
 
@@ -384,16 +298,12 @@ void record(edit_history& h, std::string_view prompt, std::string_view line)
 // there is none.
 bool recall_older(line_editor& e)
 {
-    if (e.history == nullptr) {
-        return false;
-    }
     const edit_history& h = *e.history;
-    for (std::size_t i = e.browsing ? e.recalled : h.count; i-- > 0;) {
+    for (std::size_t i = e.recalled.value_or(h.count); i-- > 0;) {
         if (h.entries[i].prompt == e.prompt) {
-            if (!e.browsing) {
+            if (!e.recalled) {
                 std::memcpy(e.draft, e.text, e.size);
                 e.draft_size = e.size;
-                e.browsing = true;
             }
             e.recalled = i;
             const std::string_view line = entry_text(h, i);
@@ -408,11 +318,11 @@ bool recall_older(line_editor& e)
 // newest, what was being typed; false if no earlier line is shown.
 bool recall_newer(line_editor& e)
 {
-    if (!e.browsing || e.history == nullptr) {
+    if (!e.recalled) {
         return false;
     }
     const edit_history& h = *e.history;
-    for (std::size_t i = e.recalled + 1; i < h.count; ++i) {
+    for (std::size_t i = *e.recalled + 1; i < h.count; ++i) {
         if (h.entries[i].prompt == e.prompt) {
             e.recalled = i;
             const std::string_view line = entry_text(h, i);
@@ -420,7 +330,7 @@ bool recall_newer(line_editor& e)
             return true;
         }
     }
-    e.browsing = false;
+    e.recalled.reset();
     replace_line(e, e.draft, e.draft_size);
     return true;
 }
@@ -431,7 +341,7 @@ void insert(line_editor& e, const unsigned char* key, std::size_t size, output_b
     // A tab would break the count of columns; the number reader takes a space alike.
     const char* bytes = tab ? " " : reinterpret_cast<const char*>(key);
     // What does not fit, or would not take one column: refused with the bell.
-    if (size > line_editor::capacity - e.size || !one_column(key, size)) {
+    if (size > line_editor::capacity - e.size || !utf8::one_column(key, size)) {
         put_char(screen, '\a');
         return;
     }
@@ -479,10 +389,8 @@ void finish_line(line_editor& e, output_buffer& screen)
         draw(e, e.shown, false, screen);
     }
     put_char(screen, '\n');
-    if (e.history != nullptr) {
-        record(*e.history, e.prompt, edit_line(e));
-    }
-    e.browsing = false;
+    record(*e.history, e.prompt, edit_line(e));
+    e.recalled.reset();
     e.state = edit_step::line_done;
 }
 
@@ -490,18 +398,11 @@ void finish_line(line_editor& e, output_buffer& screen)
 
 void edit_start(line_editor& e, edit_history& h, std::string_view prompt, const edit_keys& keys, std::size_t columns)
 {
-    e.size = 0;
-    e.cursor = 0;
-    e.scroll = 0;
+    e = line_editor{};
     e.width = visible_width(columns);
-    e.shown = 0;
     e.history = &h;
     e.prompt = prompt;
     e.keys = keys;
-    e.browsing = false;
-    e.recalled = 0;
-    e.draft_size = 0;
-    e.state = edit_step::editing;
 }
 
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/output.h"
@@ -33,7 +34,7 @@ inline constexpr edit_keys default_edit_keys{ 0x7F, 0x15, 0x17, 0x04 };
 // changes it.
 struct edit_history {
     static constexpr std::size_t most_lines = 100;
-    static constexpr std::size_t pool_size = 16 * 1024; // room for at least one line of any length
+    static constexpr std::size_t pool_size = std::size_t{ 16 } * 1024; // room for at least one line of any length
 
     struct entry {
         std::string_view prompt;
@@ -60,11 +61,11 @@ struct line_editor {
     std::size_t width = 79; // characters the screen row may show: its columns but one
     std::size_t shown = 0; // cells of the row the last drawing covered
 
-    edit_history* history = nullptr;
+    edit_history* history = nullptr; // set by edit_start, as the next three
     std::string_view prompt;
     edit_keys keys = default_edit_keys;
-    bool browsing = false; // an earlier line is shown, from history->entries[recalled]
-    std::size_t recalled = 0;
+    // While an earlier line is shown: which, in history->entries.
+    std::optional<std::size_t> recalled;
     char draft[capacity] = {}; // what was being typed before the first Up
     std::size_t draft_size = 0;
 

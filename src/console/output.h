@@ -1,5 +1,6 @@
 // The console's output: one large buffer, written out only when it is full or
-// when the program is about to wait for input or to end.
+// when the program is about to wait for input or to end. What a number looks
+// like is fixed2.h's.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,10 @@ namespace console {
 using write_function = long (*)(const char* data, std::size_t size);
 
 struct output_buffer {
-    static constexpr std::size_t capacity = 64 * 1024;
+    static constexpr std::size_t capacity = std::size_t{ 64 } * 1024;
 
     write_function write = nullptr; // the destination; must be set before the first write
-    bool failed = false; // a write failed; the output is gone
-    int error = 0; // why it failed, an errno value
+    int error = 0; // why a write failed, an errno value; once set, the output is gone
     std::size_t len = 0;
     char buffer[capacity] = {};
 };
@@ -24,13 +24,10 @@ struct output_buffer {
 void put(output_buffer& out, std::string_view text);
 void put_char(output_buffer& out, char c);
 
-// A value as printf's "%.2f" writes it: fixed point, two decimals, rounded to
-// nearest with ties to even on the exact binary value; "inf", "-inf", "nan",
-// "-nan". Every float is written by the program's own exact conversion, the
-// same on every platform; other doubles by the C library's.
-void put_fixed2(output_buffer& out, double value);
-
 // Writes out everything buffered. False if the output failed (now or before).
 bool flush(output_buffer& out);
+
+// Forgets all the buffer holds and where it writes to, as a new one.
+void restart(output_buffer& out);
 
 } // namespace console

@@ -1,12 +1,11 @@
 // What the console needs of the system it runs on: standard input and output,
-// the terminal or console window behind them, and the end of the process.
-// One source file per system implements it (platform_posix.cpp,
-// platform_windows.cpp); the tests and the fuzzers have one of their own that
-// runs whole sessions in memory.
+// the terminal or console window behind them, and the end of the process;
+// nothing of keys, lines or what the program writes. One source file per
+// system implements it (platform_posix.cpp, platform_windows.cpp); the tests
+// and the fuzzers have one of their own that runs whole sessions in memory.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 namespace console::platform {
 
@@ -24,28 +23,76 @@ streams open();
 // input is not ready; EINTR is left to the caller, to retry.
 long read_input(char* buffer, std::size_t size);
 
-// Reads one line typed at the terminal in answer to `prompt` (the text that
-// asked for it, which may select what is offered to recall), up to `size`
-// bytes with its line end, as read_input counts. Edited as the terminal or
-// console allows, or by the program's own line editor (on a POSIX terminal
-// when standard output is the terminal too); the end-of-file key on an empty
-// line is the end of input. Keys typed after the line's end stay, in order,
-// for the next read_line or read_key.
-long read_line(std::string_view prompt, char* buffer, std::size_t size);
+// Reads one line typed at the terminal in its own line mode, echoed and
+// edited as the terminal or console allows, up to `size` bytes with its line
+// end, as read_input counts; the end-of-file key on an empty line is the end
+// of input.
+long read_line(char* buffer, std::size_t size);
 
 // Writes up to `size` bytes to standard output like write(2): the count, or
 // -1 with errno set; EINTR is left to the caller, to retry.
 long write_output(const char* data, std::size_t size);
 
-// Reads one key press at the terminal, without echo and without Enter: its
-// bytes, at most `most` (an arrow or a non-ASCII letter is one key of several
-// bytes); 0 at the end of input (the end-of-file key, or the terminal gone);
-// -1 with errno set on failure. Keys typed ahead are kept, in order.
-long read_key(unsigned char* key, std::size_t most);
+// Writes `size` bytes to standard error in one write, if it can; nothing is
+// done about a failure.
+void write_error(const char* data, std::size_t size);
 
-// Writes "compound: <what>: <reason>\n" on standard error, where the reason
-// is the text of errno value `error`.
-void complain(const char* what, int error);
+// Key mode at the terminal, for the length of one key read: no line editing
+// and no echo, so that a key arrives at once and unseen; the signal keys
+// still work. Switching never drops keys typed ahead. Each begin is matched by
+// an end; both do nothing while key mode is kept for the run.
+void begin_key_read();
+void end_key_read();
+
+// Reads what the terminal gives of a key press, in key mode, waiting for it:
+// at least one byte and at most `most` (on a POSIX terminal one byte; the
+// Windows console gives a whole key); 0 at the end of input, -1 with errno
+// set on failure. Signals handled meanwhile are waited out.
+long read_key_bytes(unsigned char* bytes, std::size_t most);
+
+// Whether more of a key can be read within `milliseconds` (0: at once): the
+// rest of a key that sends several bytes follows its first byte at once.
+bool key_bytes_within(int milliseconds);
+
+// For the program's own line editor: key mode from now to the end of the run
+// (left whenever the program is stopped, and taken up again when it goes on),
+// and changes of the window's size watched. False where the terminal's
+// settings could not be read, or the console edits lines itself (Windows).
+bool keep_key_mode();
+
+// The user's own editing characters, from the terminal's settings as found:
+// erase, kill, word erase, end of file; each a byte value, -1 where disabled.
+struct edit_characters {
+    int erase;
+    int kill;
+    int word_erase;
+    int end_of_file;
+};
+edit_characters user_characters();
+
+// The screen's width in columns; 0 if the terminal does not say.
+std::size_t screen_columns();
+
+// Brackets the editing of one line. In between, a continue after a stop and
+// a change of the window's size are seen by screen_changed, and are let
+// through only while wait_for_key waits, so that none is missed between a
+// look at screen_changed and the wait.
+void begin_line_edit();
+void end_line_edit();
+
+// Whether the program was continued after a stop, or the window changed
+// size, since begin_line_edit or the last call: the line is to be drawn
+// again.
+bool screen_changed();
+
+// Waits until a key can be read: true; false if a signal was handled first
+// (screen_changed may say why).
+bool wait_for_key();
+
+// After wait_for_key: one read of the bytes of a key, as read_key_bytes
+// reads them but not waiting anything out: -1 with errno EINTR or EAGAIN
+// when nothing could be read yet, to wait again.
+long read_ready_key_bytes(unsigned char* bytes, std::size_t most);
 
 // Puts the terminal's own settings back if the program changed them. Safe to
 // call at any time, and more than once.
@@ -55,11 +102,3 @@ void restore();
 [[noreturn]] void end(int status);
 
 } // namespace console::platform
-
-namespace console {
-
-// Forgets all the console holds, as when the program starts: for a platform
-// that runs several sessions in one process.
-void restart();
-
-} // namespace console

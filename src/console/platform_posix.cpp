@@ -1,4 +1,4 @@
-// The console on a POSIX system: standard input and output as file
+// The console's system on POSIX: standard input and output as file
 // descriptors 0 and 1, and the terminal behind them. The user's terminal
 // settings are saved at the first use and put back on every way out that can
 // be caught. The program changes them only for the length of one key read;
@@ -8,21 +8,15 @@
 // the screen.
 #include "console/platform.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include "console/keys.h"
-#include "console/line_editor.h"
-#include "console/output.h"
 
 namespace console::platform {
 
@@ -37,23 +31,13 @@ volatile std::sig_atomic_t in_key_mode = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
 
-// The line editor, when standard output is the terminal too.
-bool editing = false;
-line_editor editor;
-edit_history history;
-output_buffer screen;
-// A finished line not yet handed over whole, for a caller with little room.
-char finished[line_editor::capacity + 1];
-std::size_t finished_size = 0;
-std::size_t finished_at = 0;
+// Key mode from the start to the end of the run, for the line editor: every
+// key is the program's to read, echo and edit, so that keys typed while the
+// program works, or pasted, are never echoed or edited by the terminal first.
+bool key_mode_kept = false;
 
-// How long the rest of a key that sends several bytes may take to follow its
-// first byte. Terminals send them together; this only covers a slow link.
-constexpr int rest_of_key_ms = 50;
-
-// A byte read while looking for the end of a key that turned out to begin the
-// next one (ESC, then a letter typed after it): read first next time.
-int pushed_back = -1;
+// The signal mask outside the editing of a line, while it is edited.
+sigset_t outside_line_edit;
 
 // Signals whose default action ends the process; the terminal is restored
 // first. Those that stop it (SIGTSTP) or are ignored by default (SIGCHLD,
@@ -92,27 +76,30 @@ void install(int sig, void (*handler)(int))
     sigaction(sig, &action, nullptr);
 }
 
-void on_fatal(int sig)
+// The start of the handlers of the signals that end or stop the process: the
+// user's settings back, then the same signal again with its default action.
+// It is blocked while the handler runs and is delivered as soon as the
+// handler returns, or unblocks it. Only async-signal-safe calls.
+void restore_and_raise(int sig)
 {
-    // Only async-signal-safe calls from here on.
     if (in_key_mode != 0) {
         tcsetattr(tty, TCSANOW, &saved);
     }
-    // Die of the same signal: it is blocked while this handler runs and is
-    // delivered, now with the default action, as soon as the handler returns.
-    // A fault (SIGSEGV) re-executes the faulting instruction and dies there.
     (void)signal(sig, SIG_DFL); // nothing to do about a failure in a handler
     (void)raise(sig);
+}
+
+void on_fatal(int sig)
+{
+    // Die of the same signal. A fault (SIGSEGV) re-executes the faulting
+    // instruction and dies there.
+    restore_and_raise(sig);
 }
 
 void on_stop(int sig)
 {
     const int saved_errno = errno;
-    if (in_key_mode != 0) {
-        tcsetattr(tty, TCSANOW, &saved);
-    }
-    (void)signal(sig, SIG_DFL); // nothing to do about a failure in a handler
-    (void)raise(sig);
+    restore_and_raise(sig);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, sig);
@@ -197,10 +184,9 @@ void take()
     install(SIGCONT, on_continue);
 }
 
-// Key mode, for the length of one key read (or, with the line editor, the
-// whole run): no line editing and no echo, so a key arrives alone and
-// unseen; signal keys still work. Switching never drops input typed ahead.
-void begin_key_read()
+// Key mode: no line editing and no echo, so a key arrives alone and unseen;
+// signal keys still work. Switching never drops input typed ahead.
+void enter_key_mode()
 {
     if (in_key_mode != 0) {
         return;
@@ -211,24 +197,18 @@ void begin_key_read()
     set(key_mode);
 }
 
-// With the line editor, every key is the program's to read, echo and edit:
-// key mode stays from the start to the end (and is left whenever the program
-// is stopped), so that keys typed while the program works, or pasted, are
-// never echoed or edited by the terminal before the editor sees them.
-void end_key_read()
+void leave_key_mode()
 {
-    if (!editing) {
-        // SIGCONT waits until both are done: a continue in between would
-        // see key mode still marked and set it again, for a line read.
-        sigset_t signals;
-        sigset_t before;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGCONT);
-        sigprocmask(SIG_BLOCK, &signals, &before);
-        set(saved);
-        in_key_mode = 0;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-    }
+    // SIGCONT waits until both are done: a continue in between would see key
+    // mode still marked and set it again, for a line read.
+    sigset_t signals;
+    sigset_t before;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGCONT);
+    sigprocmask(SIG_BLOCK, &signals, &before);
+    set(saved);
+    in_key_mode = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Waits until `fd` is ready for `events`, or `milliseconds` pass (-1: no
@@ -256,161 +236,25 @@ long read_waiting(int fd, void* buffer, std::size_t size)
     return got;
 }
 
-// The byte put back by the last key read, if any: 1 then, else 0.
-long take_pushed_back(unsigned char* byte)
+// The one reader of key bytes: one byte of the terminal, in key mode. With
+// `wait_out`, a signal handled (EINTR; the handlers set the terminal again
+// themselves) and a terminal left non-blocking by whoever shares it are
+// waited out; without, they are the caller's to wait again.
+long read_key_byte(unsigned char* byte, bool wait_out)
 {
-    if (pushed_back < 0) {
-        return 0;
-    }
-    *byte = static_cast<unsigned char>(pushed_back);
-    pushed_back = -1;
-    return 1;
-}
-
-// Whether a key is there to read without waiting.
-bool key_pending(int milliseconds)
-{
-    return pushed_back >= 0 || ready_within(tty, POLLIN, milliseconds);
-}
-
-// One byte in key mode; EINTR (a signal handled) is retried here, as the
-// terminal is set again by the handlers themselves.
-long read_key_byte(unsigned char* byte)
-{
-    if (take_pushed_back(byte) != 0) {
-        return 1;
-    }
     long got = 0;
-    while ((got = read_waiting(tty, byte, 1)) < 0 && errno == EINTR) { }
+    while ((got = ::read(STDIN_FILENO, byte, 1)) < 0 && wait_out
+        && (errno == EINTR || not_ready(STDIN_FILENO, POLLIN))) { }
     return got;
-}
-
-// Reads the rest of the key whose first byte is `key[0]`, one byte at a time,
-// so that keys typed after it stay with the terminal, and only as long as it
-// follows at once. A byte that turns out to begin the next key is put back.
-// Returns the key's size, at most `most`.
-std::size_t read_rest_of_key(unsigned char* key, std::size_t most)
-{
-    std::size_t size = 1;
-    for (;;) {
-        bool whole = true;
-        const std::size_t length = key_length(key, size, whole);
-        if (length < size) { // only the last byte read can be past the key
-            pushed_back = key[size - 1];
-            return length;
-        }
-        if (whole || size == most || !ready_within(tty, POLLIN, rest_of_key_ms) || read_key_byte(key + size) <= 0) {
-            return size;
-        }
-        ++size;
-    }
-}
-
-// The screen's width in columns, from the terminal; 0 if it does not say.
-std::size_t screen_columns()
-{
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
-        return 0;
-    }
-    return size.ws_col;
 }
 
 int user_character(std::size_t index)
 {
+    if (tty < 0) {
+        return -1;
+    }
     const cc_t c = saved.c_cc[index];
     return c == _POSIX_VDISABLE ? -1 : c;
-}
-
-// The user's own erase, kill, word-erase and end-of-file characters, from the
-// settings as found (in key mode some systems reuse their slots for VMIN).
-edit_keys user_edit_keys()
-{
-#ifdef VWERASE
-    const int word_erase = user_character(VWERASE);
-#else
-    const int word_erase = default_edit_keys.word_erase;
-#endif
-    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
-}
-
-// Waits until the terminal has a byte to read, or a signal in `open` (the
-// mask outside the editor) was handled: false then. A resize or a continue
-// is blocked everywhere but here, so none comes between the editor's look at
-// its flags and this wait to stay unseen until the next key.
-bool wait_for_key(const sigset_t& open)
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    // musl's FD_SET divides the int descriptor by a size_t; glibc's takes it as
-    // an int or a long, so no one type of descriptor is right for both.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-    FD_SET(tty, &readable);
-#pragma GCC diagnostic pop
-    return pselect(tty + 1, &readable, nullptr, nullptr, nullptr, &open) > 0 || errno != EINTR;
-}
-
-// Edits one line at the terminal in key mode and keeps it, with its line
-// end, in `finished`: its size, 0 at the end of input, -1 with errno set on
-// failure. Keys typed after Enter stay with the terminal.
-long edit_new_line(std::string_view prompt)
-{
-    sigset_t signals;
-    sigset_t open;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGCONT);
-    sigaddset(&signals, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &signals, &open);
-    begin_key_read();
-    continued = 0;
-    resized = 0;
-    edit_start(editor, history, prompt, user_edit_keys(), screen_columns());
-    long got = 1;
-    edit_step step = edit_step::editing;
-    while (step == edit_step::editing) {
-        if (continued != 0 || resized != 0) {
-            // Back from a stop (the shell has written its lines below), or
-            // the window changed: the line again, on the row the cursor is on.
-            continued = 0;
-            resized = 0;
-            edit_redraw(editor, screen_columns(), screen);
-        }
-        // Keys typed ahead, or pasted, are all taken before the screen is
-        // drawn once.
-        if (!key_pending(0)) {
-            flush(screen);
-            if (!wait_for_key(open)) {
-                continue;
-            }
-        }
-        unsigned char key[key_most];
-        got = take_pushed_back(key);
-        if (got == 0) {
-            got = ::read(tty, key, 1);
-        }
-        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        step = edit_key(editor, key, read_rest_of_key(key, key_most), screen);
-    }
-    const int read_errno = errno;
-    flush(screen);
-    end_key_read();
-    sigprocmask(SIG_SETMASK, &open, nullptr);
-    if (got <= 0 || step == edit_step::end_of_input) {
-        errno = read_errno;
-        return got < 0 ? -1 : 0;
-    }
-    const std::string_view line = edit_line(editor);
-    std::memcpy(finished, line.data(), line.size());
-    finished[line.size()] = '\n';
-    finished_size = line.size() + 1;
-    finished_at = 0;
-    return static_cast<long>(finished_size);
 }
 
 } // namespace
@@ -421,13 +265,6 @@ streams open()
     if (found.input_terminal) {
         take();
     }
-    // The program's own line editor draws on the screen, so it needs both.
-    editing = tty >= 0 && found.output_terminal;
-    if (editing) {
-        screen.write = write_output;
-        install(SIGWINCH, on_resize);
-        begin_key_read();
-    }
     return found;
 }
 
@@ -436,27 +273,11 @@ long read_input(char* buffer, std::size_t size)
     return read_waiting(STDIN_FILENO, buffer, size);
 }
 
-long read_line(std::string_view prompt, char* buffer, std::size_t size)
+long read_line(char* buffer, std::size_t size)
 {
-    if (!editing) {
-        // In the terminal's own line mode a read returns one line, echoed and
-        // edited by the terminal, and nothing at its end-of-file key; a byte
-        // the last key read put back comes first.
-        if (size > 0 && take_pushed_back(reinterpret_cast<unsigned char*>(buffer)) != 0) {
-            return 1;
-        }
-        return read_waiting(STDIN_FILENO, buffer, size);
-    }
-    if (finished_at == finished_size) {
-        const long got = edit_new_line(prompt);
-        if (got <= 0) {
-            return got;
-        }
-    }
-    const std::size_t n = std::min(size, finished_size - finished_at);
-    std::memcpy(buffer, finished + finished_at, n);
-    finished_at += n;
-    return static_cast<long>(n);
+    // In the terminal's own line mode a read returns one line, echoed and
+    // edited by the terminal, and nothing at its end-of-file key.
+    return read_waiting(STDIN_FILENO, buffer, size);
 }
 
 long write_output(const char* data, std::size_t size)
@@ -466,40 +287,117 @@ long write_output(const char* data, std::size_t size)
     return wrote;
 }
 
-long read_key(unsigned char* key, std::size_t most)
+void write_error(const char* data, std::size_t size)
 {
-    if (tty < 0) { // a terminal whose settings cannot be read: take a byte as it comes
-        return read_waiting(STDIN_FILENO, key, 1);
-    }
-    begin_key_read();
-    const long got = read_key_byte(key);
-    const std::size_t size = got > 0 ? read_rest_of_key(key, most) : 0;
-    const int read_errno = errno;
-    end_key_read();
-    if (size == 0) {
-        errno = read_errno;
-        return got < 0 ? -1 : 0;
-    }
-    const cc_t end_of_file = saved.c_cc[VEOF];
-    if (end_of_file != _POSIX_VDISABLE && key[0] == end_of_file) {
-        return 0;
-    }
-    return static_cast<long>(size);
+    while (::write(STDERR_FILENO, data, size) < 0 && errno == EINTR) { }
 }
 
-void complain(const char* what, int error)
+void begin_key_read()
 {
-    const char* parts[] = { "compound: ", what, ": ", std::strerror(error) };
-    char line[256];
-    std::size_t length = 0;
-    for (const char* part : parts) {
-        const std::size_t n = std::min(std::strlen(part), sizeof line - 1 - length);
-        std::memcpy(line + length, part, n);
-        length += n;
+    // A terminal whose settings cannot be read: its bytes are taken as they
+    // come.
+    if (tty >= 0 && !key_mode_kept) {
+        enter_key_mode();
     }
-    line[length++] = '\n';
-    // One write, so that the line is not split; nothing to do if it fails.
-    while (::write(STDERR_FILENO, line, length) < 0 && errno == EINTR) { }
+}
+
+void end_key_read()
+{
+    if (tty >= 0 && !key_mode_kept) {
+        leave_key_mode();
+    }
+}
+
+long read_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    // One byte at a time, so that keys typed after this one stay with the
+    // terminal.
+    return most == 0 ? 0 : read_key_byte(bytes, true);
+}
+
+bool key_bytes_within(int milliseconds)
+{
+    return tty >= 0 && ready_within(tty, POLLIN, milliseconds);
+}
+
+bool keep_key_mode()
+{
+    if (tty < 0) {
+        return false;
+    }
+    if (!key_mode_kept) {
+        key_mode_kept = true;
+        install(SIGWINCH, on_resize);
+        enter_key_mode();
+    }
+    return true;
+}
+
+edit_characters user_characters()
+{
+    // From the settings as found: in key mode some systems reuse their slots
+    // for VMIN and VTIME.
+#ifdef VWERASE
+    const int word_erase = user_character(VWERASE);
+#else
+    const int word_erase = 0x17; // Ctrl-W, where the system has no such setting
+#endif
+    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
+}
+
+std::size_t screen_columns()
+{
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
+}
+
+void begin_line_edit()
+{
+    // A resize or a continue is blocked everywhere but in wait_for_key, so
+    // none comes between the editor's look at screen_changed and the wait to
+    // stay unseen until the next key.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGCONT);
+    sigaddset(&signals, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &signals, &outside_line_edit);
+    continued = 0;
+    resized = 0;
+}
+
+void end_line_edit()
+{
+    sigprocmask(SIG_SETMASK, &outside_line_edit, nullptr);
+}
+
+bool screen_changed()
+{
+    // Back from a stop (the shell has written its lines below), or the
+    // window changed.
+    const bool changed = continued != 0 || resized != 0;
+    continued = 0;
+    resized = 0;
+    return changed;
+}
+
+bool wait_for_key()
+{
+    // The mask outside the editor lets the continue and the resize through.
+    // FD_SET takes the descriptor unsigned on some C libraries (musl), where
+    // an int would be converted with its sign: standard input, 0, as one.
+    constexpr unsigned input_descriptor = STDIN_FILENO;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(input_descriptor, &readable);
+    return pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &outside_line_edit) > 0 || errno != EINTR;
+}
+
+long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    return most == 0 ? 0 : read_key_byte(bytes, false);
 }
 
 void restore()

@@ -1,4 +1,4 @@
-// The console on Windows: standard input and output as handles, read and
+// The console's system on Windows: standard input and output as handles, read and
 // written in binary (no line-end translation: "\n" ends a line, as on every
 // platform), and the console window behind them. The console's input mode is
 // saved at the first use and put back on every way out that can be caught,
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <windows.h>
+
+#include "console/utf8.h"
 
 namespace console::platform {
 
@@ -34,7 +36,7 @@ bool at_line_start = true;
 char carried[4] = {};
 std::size_t carried_size = 0;
 
-constexpr wchar_t end_of_file_key = 0x1A; // Ctrl-Z
+constexpr int end_of_file_key = 0x1A; // Ctrl-Z
 
 bool valid(HANDLE handle)
 {
@@ -105,25 +107,6 @@ long to_utf8(const wchar_t* text, DWORD count, char* buffer, std::size_t size)
     return bytes > 0 ? bytes : failed(GetLastError());
 }
 
-// The length of the UTF-8 character that starts with `lead`.
-std::size_t utf8_length(unsigned char lead)
-{
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
-// How many bytes at the end of `data` begin a UTF-8 character that is not
-// complete yet.
-std::size_t incomplete_tail(const char* data, std::size_t size)
-{
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-        const auto c = static_cast<unsigned char>(data[size - back]);
-        if ((c & 0xC0U) != 0x80U) { // the lead byte, or a character of its own
-            return utf8_length(c) > back ? back : 0;
-        }
-    }
-    return 0;
-}
-
 // Writes UTF-8 text to the console as UTF-16, which shows every character
 // whatever the console's code page.
 bool write_console(const char* data, std::size_t size)
@@ -132,7 +115,7 @@ bool write_console(const char* data, std::size_t size)
     while (size > 0) {
         std::size_t piece = size < 4096 ? size : 4096;
         if (piece < size) { // end the piece before a character that it would split
-            while (piece > 1 && (static_cast<unsigned char>(data[piece]) & 0xC0U) == 0x80U) {
+            while (piece > 1 && utf8::continuation(static_cast<unsigned char>(data[piece]))) {
                 --piece;
             }
         }
@@ -268,7 +251,7 @@ long read_input(char* buffer, std::size_t size)
     return static_cast<long>(got);
 }
 
-long read_line(std::string_view /*prompt*/, char* buffer, std::size_t size)
+long read_line(char* buffer, std::size_t size)
 {
     // The console's own line mode: echoed, edited with the arrow keys, with
     // its own history, and handed over at Enter.
@@ -313,7 +296,7 @@ long write_output(const char* data, std::size_t size)
         // waits for its rest.
         std::size_t used = 0;
         if (carried_size > 0) {
-            const std::size_t wanted = utf8_length(static_cast<unsigned char>(carried[0]));
+            const std::size_t wanted = utf8::length(static_cast<unsigned char>(carried[0]));
             while (carried_size < wanted && used < size) {
                 carried[carried_size++] = data[used++];
             }
@@ -325,7 +308,7 @@ long write_output(const char* data, std::size_t size)
                 return failed(GetLastError());
             }
         }
-        const std::size_t tail = incomplete_tail(data + used, size - used);
+        const std::size_t tail = utf8::incomplete_tail(data + used, size - used);
         if (!write_console(data + used, size - used - tail)) {
             return failed(GetLastError());
         }
@@ -341,54 +324,93 @@ long write_output(const char* data, std::size_t size)
     return static_cast<long>(written);
 }
 
-long read_key(unsigned char* key, std::size_t most)
+void write_error(const char* data, std::size_t size)
+{
+    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (valid(errors)) {
+        WriteFile(errors, data, static_cast<DWORD>(size), &written, nullptr);
+    }
+}
+
+void begin_key_read()
 {
     // Every event as it comes: no line editing, no echo, and no escape
     // sequences for the arrows; Ctrl-C still ends the program.
     set_mode((saved_mode | ENABLE_PROCESSED_INPUT)
         & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_MOUSE_INPUT
             | ENABLE_WINDOW_INPUT));
+}
+
+void end_key_read()
+{
+    put_back_mode();
+}
+
+long read_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    // A whole key at a time, from the events of its press.
     wchar_t high_surrogate = 0;
-    long result = 0;
     for (;;) {
         INPUT_RECORD record{};
         DWORD got = 0;
         if (ReadConsoleInputW(input, &record, 1, &got) == 0) {
-            result = failed(GetLastError());
-            break;
+            return failed(GetLastError());
         }
         if (got == 0) {
             continue;
         }
-        const std::size_t size = key_of(record, high_surrogate, key, most);
+        const std::size_t size = key_of(record, high_surrogate, bytes, most);
         if (size > 0) {
-            result = key[0] == end_of_file_key && size == 1 ? 0 : static_cast<long>(size);
-            break;
+            return static_cast<long>(size);
         }
     }
-    put_back_mode();
-    return result;
 }
 
-void complain(const char* what, int error)
+bool key_bytes_within(int /*milliseconds*/)
 {
-    const char* parts[] = { "compound: ", what, ": ", std::strerror(error) };
-    char line[256];
-    std::size_t length = 0;
-    for (const char* part : parts) {
-        std::size_t n = std::strlen(part);
-        if (n > sizeof line - 1 - length) {
-            n = sizeof line - 1 - length;
-        }
-        std::memcpy(line + length, part, n);
-        length += n;
-    }
-    line[length++] = '\n';
-    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD written = 0;
-    if (valid(errors)) {
-        WriteFile(errors, line, static_cast<DWORD>(length), &written, nullptr);
-    }
+    return false; // every read is a whole key
+}
+
+// The console edits lines itself, in its own line mode: none of what follows
+// for the program's own line editor is used.
+
+bool keep_key_mode()
+{
+    return false;
+}
+
+edit_characters user_characters()
+{
+    return { -1, -1, -1, end_of_file_key };
+}
+
+std::size_t screen_columns()
+{
+    return 0;
+}
+
+void begin_line_edit()
+{
+}
+
+void end_line_edit()
+{
+}
+
+bool screen_changed()
+{
+    return false;
+}
+
+bool wait_for_key()
+{
+    return true;
+}
+
+long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    return read_key_bytes(bytes, most);
 }
 
 void restore()

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "rounding.h"
+#include "shared/rounding.h"
 
 namespace {
 

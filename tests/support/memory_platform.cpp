@@ -1,44 +1,48 @@
 // The console's platform in memory: standard input and output are strings,
-// neither is a terminal, and the end of the process returns to run_session.
+// both pipes or both one terminal, and the end of the process returns to
+// run_session.
+#include "memory_platform.h"
+
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
 
 #include "console/platform.h"
-#include "session.h"
 
-namespace {
+namespace console::testing {
 
-struct memory_streams {
-    std::string_view input;
-    std::size_t chunk = 1;
-    std::string* output = nullptr;
-};
 memory_streams memory;
-
-// Where the program's end returns to. The console and the dialogs hold no
-// object that needs destroying, so jumping over their frames is sound.
 std::jmp_buf session_end;
 int end_status = -1;
 
-} // namespace
+namespace {
 
-namespace console::platform {
-
-streams open()
+long take(char* buffer, std::size_t most)
 {
-    return { false, false };
-}
-
-long read_input(char* buffer, std::size_t size)
-{
-    const std::size_t n = std::min({ size, memory.chunk, memory.input.size() });
+    const std::size_t n = std::min(most, memory.input.size());
     std::memcpy(buffer, memory.input.data(), n);
     memory.input.remove_prefix(n);
     return static_cast<long>(n);
 }
 
-long read_line(std::string_view /*prompt*/, char* buffer, std::size_t size)
+} // namespace
+
+} // namespace console::testing
+
+namespace console::platform {
+
+using testing::memory;
+
+streams open()
+{
+    return { memory.terminal, memory.terminal };
+}
+
+long read_input(char* buffer, std::size_t size)
+{
+    return testing::take(buffer, std::min(size, memory.chunk));
+}
+
+long read_line(char* buffer, std::size_t size)
 {
     return read_input(buffer, size);
 }
@@ -49,13 +53,67 @@ long write_output(const char* data, std::size_t size)
     return static_cast<long>(size);
 }
 
-long read_key(unsigned char* /*key*/, std::size_t /*most*/)
+void write_error(const char* /*data*/, std::size_t /*size*/)
 {
-    return 0; // never asked: there is no terminal
 }
 
-void complain(const char* /*what*/, int /*error*/)
+void begin_key_read()
 {
+}
+
+void end_key_read()
+{
+}
+
+long read_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    return testing::take(reinterpret_cast<char*>(bytes), std::min<std::size_t>(most, 1));
+}
+
+bool key_bytes_within(int /*milliseconds*/)
+{
+    return !memory.input.empty();
+}
+
+bool keep_key_mode()
+{
+    return memory.terminal;
+}
+
+edit_characters user_characters()
+{
+    if (!memory.terminal) {
+        return { -1, -1, -1, -1 };
+    }
+    return { 0x7F, 0x15, 0x17, 0x04 };
+}
+
+std::size_t screen_columns()
+{
+    return memory.columns;
+}
+
+void begin_line_edit()
+{
+}
+
+void end_line_edit()
+{
+}
+
+bool screen_changed()
+{
+    return false;
+}
+
+bool wait_for_key()
+{
+    return true; // a key, or the end of the input
+}
+
+long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    return read_key_bytes(bytes, most);
 }
 
 void restore()
@@ -64,23 +122,8 @@ void restore()
 
 void end(int status)
 {
-    end_status = status;
-    std::longjmp(session_end, 1);
+    testing::end_status = status;
+    std::longjmp(testing::session_end, 1);
 }
 
 } // namespace console::platform
-
-namespace console::testing {
-
-int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk)
-{
-    console::restart();
-    memory = memory_streams{ input, chunk == 0 ? 1 : chunk, &output };
-    end_status = -1;
-    if (setjmp(session_end) == 0) {
-        body();
-    }
-    return end_status;
-}
-
-} // namespace console::testing

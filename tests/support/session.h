@@ -15,4 +15,9 @@ namespace console::testing {
 // input or by its own choice. The console starts afresh each time.
 int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk = 65536);
 
+// The same with standard input and output one terminal `columns` wide: `keys`
+// are what the user types, every key at once, and `screen` gets all that the
+// program writes, the line editor's drawing included.
+int run_terminal_session(std::string_view keys, std::string& screen, void (*body)(), std::size_t columns = 80);
+
 } // namespace console::testing

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/terminal.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void check(const char* name, const std::basic_string<INPUT_RECORD>& events, std:
     }
     for (const std::string& expected : keys) {
         unsigned char key[16];
-        const long size = console::platform::read_key(key, sizeof key);
+        const long size = console::terminal::read_key(key, sizeof key);
         const std::string got
             = size > 0 ? std::string(reinterpret_cast<char*>(key), static_cast<std::size_t>(size)) : std::string();
         if (got != expected || (expected.empty() && size != 0)) {
@@ -83,7 +84,7 @@ void check_line(const char* name, const std::basic_string<INPUT_RECORD>& events,
         return;
     }
     char line[256];
-    const long size = console::platform::read_line("prompt", line, sizeof line);
+    const long size = console::terminal::read_line("prompt", line, sizeof line);
     const std::string got = size > 0 ? std::string(line, static_cast<std::size_t>(size)) : std::string();
     if (got != expected || size < 0) {
         std::printf("FAIL %s: read_line gave %ld bytes \"%s\"\n", name, size, got.c_str());
@@ -101,6 +102,7 @@ int main()
         std::printf("FAIL: standard input is no console\n");
         return 1;
     }
+    console::terminal::open(true);
     using events = std::basic_string<INPUT_RECORD>;
     {
         events e;

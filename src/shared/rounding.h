@@ -1,4 +1,5 @@
-// Rounding to the precision a type names, wherever the arithmetic is done.
+// Rounding to the precision a type names, wherever the arithmetic is done: a
+// part that the formulas and the console's number conversions share.
 // Where floating-point arithmetic is carried out in a wider format (x87), a
 // result may stay wider in a register, and converting that wider value to
 // float rounds it once where elsewhere a double is rounded, then a float:

@@ -1,0 +1,213 @@
+// Keys and lines at a terminal, over the platform's key reads and screen
+// writes: keys split as keys.h says, the line editor stepped key by key, the
+// line it gives handed over to the input buffer.
+#include "console/terminal.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/output.h"
+#include "console/platform.h"
+
+namespace console::terminal {
+
+namespace {
+
+// How long the rest of a key that sends several bytes may take to follow its
+// first byte. Terminals send them together; this only covers a slow link.
+constexpr int rest_of_key_ms = 50;
+
+// The program's own line editor, when standard output is the terminal too.
+// Kept apart rather than in one structure, so that what starts as zeros
+// takes no room in the program file and no memory until it is used.
+bool editing = false;
+edit_keys user_keys = default_edit_keys;
+line_editor editor;
+edit_history history;
+output_buffer screen;
+// A finished line not yet handed over whole, for a caller with little room.
+struct finished_line {
+    char text[line_editor::capacity + 1];
+    std::size_t size;
+    std::size_t at;
+};
+finished_line finished;
+
+// Bytes read while looking for the end of a key that turned out to begin the
+// next one (ESC, then a letter typed after it): read first next time.
+struct carried_bytes {
+    unsigned char bytes[key_most];
+    std::size_t size;
+};
+carried_bytes carried;
+
+// The user's end-of-file character, which ends the input at a key read.
+int end_of_file = -1;
+
+void carry(const unsigned char* bytes, std::size_t size)
+{
+    // Only what was read past one key: it fits, before anything carried.
+    std::memmove(carried.bytes + size, carried.bytes, carried.size);
+    std::memcpy(carried.bytes, bytes, size);
+    carried.size += size;
+}
+
+// Whether more of a key is there within `milliseconds`.
+bool key_bytes_within(int milliseconds)
+{
+    return carried.size > 0 || platform::key_bytes_within(milliseconds);
+}
+
+// Bytes of a key, at most `most`: those carried first, else the platform's,
+// waiting for them (or, after platform::wait_for_key, not waiting anything
+// out: `ready`).
+long next_key_bytes(unsigned char* bytes, std::size_t most, bool ready)
+{
+    if (carried.size == 0) {
+        return ready ? platform::read_ready_key_bytes(bytes, most) : platform::read_key_bytes(bytes, most);
+    }
+    const std::size_t n = most < carried.size ? most : carried.size;
+    std::memcpy(bytes, carried.bytes, n);
+    carried.size -= n;
+    std::memmove(carried.bytes, carried.bytes + n, carried.size);
+    return static_cast<long>(n);
+}
+
+// Reads the rest of the key whose first `size` bytes are in `key`, and only
+// as long as it follows at once. Bytes that turn out to begin the next key are
+// carried to the next read. Returns the key's size, at most `most`.
+std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
+{
+    for (;;) {
+        bool whole = true;
+        const std::size_t length = key_length(key, size, whole);
+        if (length < size) {
+            carry(key + length, size - length);
+            return length;
+        }
+        if (whole || size == most || !key_bytes_within(rest_of_key_ms)) {
+            return size;
+        }
+        const long got = next_key_bytes(key + size, most - size, false);
+        if (got <= 0) {
+            return size;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+}
+
+// Edits one line at the terminal, in key mode, and keeps it, with its line
+// end, in `finished`: its size, 0 at the end of input, -1 with errno set
+// on failure. Keys typed after Enter stay with the terminal.
+long edit_new_line(std::string_view prompt)
+{
+    platform::begin_line_edit();
+    edit_start(editor, history, prompt, user_keys, platform::screen_columns());
+    long got = 1;
+    edit_step step = edit_step::editing;
+    while (step == edit_step::editing) {
+        if (platform::screen_changed()) {
+            // The line again, on the row the cursor is on.
+            edit_redraw(editor, platform::screen_columns(), screen);
+        }
+        // Keys typed ahead, or pasted, are all taken before the screen is
+        // drawn once.
+        if (!key_bytes_within(0)) {
+            flush(screen);
+            if (!platform::wait_for_key()) {
+                continue;
+            }
+        }
+        unsigned char key[key_most];
+        got = next_key_bytes(key, key_most, true);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        step = edit_key(editor, key, rest_of_key(key, static_cast<std::size_t>(got), key_most), screen);
+    }
+    const int read_errno = errno;
+    flush(screen);
+    platform::end_line_edit();
+    if (got <= 0 || step == edit_step::end_of_input) {
+        errno = read_errno;
+        return got < 0 ? -1 : 0;
+    }
+    const std::string_view line = edit_line(editor);
+    std::memcpy(finished.text, line.data(), line.size());
+    finished.text[line.size()] = '\n';
+    finished.size = line.size() + 1;
+    finished.at = 0;
+    return static_cast<long>(finished.size);
+}
+
+} // namespace
+
+void open(bool output_terminal)
+{
+    const platform::edit_characters user = platform::user_characters();
+    end_of_file = user.end_of_file;
+    // The program's own line editor draws on the screen, so it needs both.
+    editing = output_terminal && platform::keep_key_mode();
+    if (editing) {
+        user_keys = { user.erase, user.kill, user.word_erase, user.end_of_file };
+        screen.write = platform::write_output;
+    }
+}
+
+long read_key(unsigned char* key, std::size_t most)
+{
+    platform::begin_key_read();
+    const long got = next_key_bytes(key, most, false);
+    const std::size_t size = got > 0 ? rest_of_key(key, static_cast<std::size_t>(got), most) : 0;
+    const int read_errno = errno;
+    platform::end_key_read();
+    if (size == 0) {
+        errno = read_errno;
+        return got < 0 ? -1 : 0;
+    }
+    if (key[0] == end_of_file) {
+        return 0;
+    }
+    return static_cast<long>(size);
+}
+
+long read_line(std::string_view prompt, char* buffer, std::size_t size)
+{
+    if (!editing) {
+        // In the terminal's own line mode; bytes read past the last key,
+        // unechoed, come first.
+        if (carried.size > 0) {
+            return next_key_bytes(reinterpret_cast<unsigned char*>(buffer), size, false);
+        }
+        return platform::read_line(buffer, size);
+    }
+    if (finished.at == finished.size) {
+        const long got = edit_new_line(prompt);
+        if (got <= 0) {
+            return got;
+        }
+    }
+    const std::size_t n = size < finished.size - finished.at ? size : finished.size - finished.at;
+    std::memcpy(buffer, finished.text + finished.at, n);
+    finished.at += n;
+    return static_cast<long>(n);
+}
+
+void restart()
+{
+    editing = false;
+    user_keys = default_edit_keys;
+    editor = line_editor{};
+    history = edit_history{};
+    restart(screen);
+    finished = finished_line{};
+    carried = carried_bytes{};
+    end_of_file = -1;
+}
+
+} // namespace console::terminal
