@@ -9,11 +9,16 @@ of the two neighbouring answers, and the one this platform is known to give.
 Everywhere else the platforms give the same bytes (same_transcripts.py);
 this input is kept out of that comparison, and shown here instead."""
 import argparse
+import os
 import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the checkout by the import below
-from pipe_sessions import ENVIRONMENT, MENU, report  # noqa: E402 (after the line above)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from transcripts import MENU, report  # noqa: E402 (after the lines above)
+
+# Quiet emulators: the program's standard error is part of what is checked.
+ENVIRONMENT = {**os.environ, "WINEDEBUG": "-all"}
 
 # 13109500 at 16.43 % for 19 years. The rate is the float nearest 16.43, the
 # growth 1 + rate/100 the double nearest that; its 19th power, exactly, lies
