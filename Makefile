@@ -46,10 +46,11 @@ install: build
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=uninstall -P cmake/install_record.cmake
 
-# A Debian package: build/release/compound_<version>_<arch>.deb
+# A Debian package: build/release/compound_<version>_<arch>.deb, and
+# build/release/SHA256SUMS
 package: build
 	@tools/setup package
-	cd build/release && cpack -G DEB
+	cmake --build --preset release --target deb
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
@@ -101,6 +102,7 @@ windows-package: windows
 # program byte for byte, and the keys in wine's console (in tmux).
 WINE_SESSIONS ?= 60
 test-windows: build windows
+	cmake --build --preset windows --target key_events
 	@# The wine prefix made first: wine says so on standard error, which the
 	@# tests check. Its server stays a few seconds after each run, for the next.
 	WINEDEBUG=-all wineboot --init > /dev/null 2>&1
