@@ -1,6 +1,6 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
 .PHONY: run build test bench fuzz install uninstall package clean \
-  windows windows-package test-windows test-libcxx test-x87
+  windows windows-package test-windows test-libcxx test-x87 dist linux-static test-release
 
 # Configures only the first time (or after the presets change), so that
 # make install as root, after a build as oneself, writes nothing in the build
@@ -51,6 +51,12 @@ uninstall:
 package: build
 	@tools/setup package
 	cmake --build --preset release --target deb
+
+# The release's sources, build/dist/compound-<version>.tar.gz, of the commit
+# checked out (what git tracks, as committed), with build/dist/SHA256SUMS.
+dist:
+	@tools/setup build
+	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR=build/dist -P packaging/dist.cmake
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
