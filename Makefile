@@ -58,6 +58,15 @@ dist:
 	@tools/setup build
 	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR=build/dist -P packaging/dist.cmake
 
+# The Linux program for any distribution, statically linked:
+# build/dist/compound-<version>-x86_64-linux.tar.gz (the program, its manual
+# page, the README, the licence, their SHA256SUMS), with build/dist/SHA256SUMS.
+# build/static/src/compound is the same program with its debug information.
+linux-static:
+	@tools/setup build
+	cmake --preset linux-static
+	cmake --build --preset linux-static --target linux_static_package
+
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
 # C program that does what it does on an empty input (bench/baseline.c):

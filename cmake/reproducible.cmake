@@ -5,15 +5,15 @@
 # do the same for the archives (packaging/release_files.cmake).
 include(CheckCXXCompilerFlag)
 
-# No build path in the debug information or in __FILE__: the source and
-# build folders are both written as ".", so that a source file is named from
-# the top of the sources (src/main.cpp) and gdb, started there, finds it.
+# No build path in the debug information or in __FILE__: a source file is
+# named from the top of the sources (src/main.cpp), the folder it was
+# compiled in is ".", and gdb started at the top of the sources finds them.
 # The build folder is mapped last, as it may lie inside the sources and the
 # compiler tries the last mapping given first. C++ only: the resource
 # compiler of Windows builds takes no such option.
 check_cxx_compiler_flag(-ffile-prefix-map=old=new COMPOUND_HAVE_FILE_PREFIX_MAP)
 if(COMPOUND_HAVE_FILE_PREFIX_MAP)
-  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
                       "$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
 endif()
 

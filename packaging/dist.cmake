@@ -36,9 +36,5 @@ file(RENAME "${work}/compound" "${work}/${name}")
 compound_pack_tar("${OUTPUT_DIR}/${name}.tar.gz" "${work}" "${name}" "${COMPOUND_SOURCE_DATE_EPOCH}")
 file(REMOVE_RECURSE "${work}")
 
-# One SHA256SUMS for the tarballs of build/dist, this one and the static
-# Linux program's (packaging/linux_static.cmake).
-file(GLOB tarballs RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/compound-*.tar.gz")
-list(SORT tarballs)
-compound_write_sums("${OUTPUT_DIR}" FILES ${tarballs})
+compound_write_tarball_sums("${OUTPUT_DIR}")
 message(STATUS "${OUTPUT_DIR}/${name}.tar.gz")

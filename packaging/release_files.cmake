@@ -47,6 +47,14 @@ function(compound_write_sums folder)
   file(WRITE "${folder}/SHA256SUMS" "${text}")
 endfunction()
 
+# `folder`/SHA256SUMS for every release tarball in it (compound-*.tar.gz):
+# build/dist holds the sources' and the static Linux program's.
+function(compound_write_tarball_sums folder)
+  file(GLOB tarballs RELATIVE "${folder}" "${folder}/compound-*.tar.gz")
+  list(SORT tarballs)
+  compound_write_sums("${folder}" FILES ${tarballs})
+endfunction()
+
 # `archive` (.tar.gz) of `folder`, a child of `parent`, with its path
 # starting at `folder`: GNU tar, sorted, owner and group 0 with no names,
 # every time `epoch`, folders and whatever anyone may run 0755, the rest
