@@ -67,6 +67,17 @@ linux-static:
 	cmake --preset linux-static
 	cmake --build --preset linux-static --target linux_static_package
 
+# The release of the commit checked out, rebuilt in a clone and in its source
+# tarball (without git), at other paths, umasks and time zones: the same
+# bytes from both, SHA256SUMS that check, the zip's and the static program's
+# contents, and the tarball's own make test. The lean C program of make bench
+# is built here as make bench builds it, for the static program's start-up.
+test-release:
+	@tools/setup test package windows bench
+	@mkdir -p build/bench
+	@$(CC) -O2 $(BASELINE_HARDENING) -o build/bench/baseline bench/baseline.c -Wl,--no-as-needed -lm
+	python3 tests/reproducible_release.py build/bench/baseline
+
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (build/plain), and a lean
 # C program that does what it does on an empty input (bench/baseline.c):

@@ -93,3 +93,12 @@ def check_sums(what, sums, files):
         if name in listed and listed[name] != hashlib.sha256(body).hexdigest():
             failures.append(f"{what}: the sum of {name} does not match")
     return failures
+
+
+def check_sums_beside(path, data):
+    """The line for `path` (whose bytes are `data`) in the SHA256SUMS beside
+    it, which may name other files of the folder too."""
+    name = os.path.basename(path)
+    with open(os.path.join(os.path.dirname(path), "SHA256SUMS"), encoding="ascii") as sums:
+        lines = [line for line in sums.read().splitlines() if line.endswith(f"  {name}")]
+    return check_sums(f"SHA256SUMS beside {name}", "\n".join(lines), {name: data})

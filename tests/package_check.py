@@ -9,7 +9,6 @@ installed.
 
 usage: package_check.py lintian|hardening|contents RELEASE_BUILD_DIR CXX_COMPILER [SOURCE_DIR]"""
 import glob
-import os
 import re
 import shutil
 import subprocess
@@ -78,9 +77,7 @@ def contents(deb):
     for name, _, _, _, _, body in archives.ar_members(data):
         if name.endswith(".tar.gz"):
             failures += archives.check_tar(name, body, epoch, programs={"./usr/bin/compound"})
-    with open(os.path.join(os.path.dirname(deb), "SHA256SUMS"), encoding="ascii") as sums:
-        failures += archives.check_sums("SHA256SUMS", sums.read(), {os.path.basename(deb): data})
-    return failures
+    return failures + archives.check_sums_beside(deb, data)
 
 
 def main():
