@@ -119,8 +119,9 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 
-# build/windows/compound-<version>-windows-x86_64.zip: the program, the
-# README, the manual page as text, the licence.
+# build/windows/compound-<version>-windows-x86_64.zip, and
+# build/windows/SHA256SUMS: the program, README.txt, the manual page as text,
+# the licence, and their SHA256SUMS, as Windows text (CRLF).
 windows-package: windows
 	cmake --build --preset windows --target windows_package
 
