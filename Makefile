@@ -1,6 +1,6 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
 .PHONY: run build test bench lint fuzz install uninstall package clean \
-  windows windows-package test-windows test-libcxx test-x87 test-platforms
+  windows windows-package test-windows test-libcxx test-x87 test-platforms dist linux-static test-release
 
 # Configures only the first time (or after the presets change), so that
 # make install as root, after a build as oneself, writes nothing in the build
@@ -46,10 +46,36 @@ install: build
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=build/release -DPREFIX="$(PREFIX)" -DACTION=uninstall -P cmake/install_record.cmake
 
-# A Debian package: build/release/compound_<version>_<arch>.deb
+# A Debian package: build/release/compound_<version>_<arch>.deb, and
+# build/release/SHA256SUMS
 package: build
 	@tools/setup package
-	cd build/release && cpack -G DEB
+	cmake --build --preset release --target deb
+
+# The release's sources, build/dist/compound-<version>.tar.gz, of the commit
+# checked out (what git tracks, as committed), with build/dist/SHA256SUMS.
+dist:
+	@tools/setup build
+	@cmake -DSOURCE_DIR=. -DOUTPUT_DIR=build/dist -P packaging/dist.cmake
+
+# The Linux program for any distribution, statically linked:
+# build/dist/compound-<version>-x86_64-linux.tar.gz (the program, its manual
+# page, the README, the licence, their SHA256SUMS), with build/dist/SHA256SUMS.
+# build/static/src/compound is the same program with its debug information.
+linux-static:
+	@tools/setup build
+	cmake --preset linux-static
+	cmake --build --preset linux-static --target linux_static_package
+
+# The release of the commit checked out, rebuilt in a clone and in its source
+# tarball (without git), at other paths, umasks and time zones: the same
+# bytes from both, SHA256SUMS that check, the zip's and the static program's
+# contents, and the tarball's own make test. The lean C program of make bench
+# is built here as make bench builds it, for the static program's start-up.
+test-release: build
+	@tools/setup test package windows bench
+	@cmake --build --preset release --target compound_baseline > /dev/null
+	python3 tests/reproducible_release.py build/release/bench/compound_baseline
 
 # Figures for scripted use: speed, instructions, system calls, peak memory;
 # beside the same program built without hardening (the plain preset), and a
@@ -92,8 +118,9 @@ windows:
 	cmake --preset windows
 	cmake --build --preset windows
 
-# build/windows/compound-<version>-windows-x86_64.zip: the program, the
-# README, the manual page as text, the licence.
+# build/windows/compound-<version>-windows-x86_64.zip, and
+# build/windows/SHA256SUMS: the program, README.txt, the manual page as text,
+# the licence, and their SHA256SUMS, as Windows text (CRLF).
 windows-package: windows
 	cmake --build --preset windows --target windows_package
 
@@ -101,6 +128,7 @@ windows-package: windows
 # program byte for byte, and the keys in wine's console (in tmux).
 WINE_SESSIONS ?= 60
 test-windows: build windows
+	cmake --build --preset windows --target key_events
 	@# The wine prefix made first: wine says so on standard error, which the
 	@# tests check. Its server stays a few seconds after each run, for the next.
 	WINEDEBUG=-all wineboot --init > /dev/null 2>&1

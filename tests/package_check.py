@@ -2,10 +2,12 @@
 """The Debian package of a release build, made afresh into a scratch folder:
 `lintian` finds no tag in it, even pedantic or informational ones; or, with
 `hardening`, the packaged program has every hardening feature that
-hardening-check looks for. Skips (status 77) where the tool it needs is not
+hardening-check looks for; or, with `contents`, every member and entry has
+the fixed owner, mode and time of a reproducible package, and SHA256SUMS
+beside it checks. Skips (status 77) where the tool it needs is not
 installed.
 
-usage: package_check.py lintian|hardening RELEASE_BUILD_DIR CXX_COMPILER"""
+usage: package_check.py lintian|hardening|contents RELEASE_BUILD_DIR CXX_COMPILER [SOURCE_DIR]"""
 import glob
 import re
 import shutil
@@ -13,21 +15,25 @@ import subprocess
 import sys
 import tempfile
 
+import archives
+
 SKIP = 77
 CHECK, RELEASE, COMPILER = sys.argv[1:4]
+SOURCE = sys.argv[4] if len(sys.argv) > 4 else None
 TOOLS = {"lintian": ["lintian", "dpkg-deb", "dpkg-shlibdeps"],
-         "hardening": ["hardening-check", "readelf", "dpkg-deb", "dpkg-shlibdeps"]}
+         "hardening": ["hardening-check", "readelf", "dpkg-deb", "dpkg-shlibdeps"],
+         "contents": ["dpkg-deb", "dpkg-shlibdeps"]}
 PACKAGES = {"lintian": "lintian", "hardening-check": "devscripts", "readelf": "binutils",
             "dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev"}
 
 
 def make_package(scratch):
     """Builds the package of RELEASE into `scratch`; returns its path."""
-    result = subprocess.run(["cpack", "--config", f"{RELEASE}/CPackConfig.cmake", "-B", scratch],
+    result = subprocess.run(["cmake", f"-DOUTPUT_DIR={scratch}", "-P", f"{RELEASE}/package-deb.cmake"],
                             capture_output=True, text=True, check=False)
     debs = glob.glob(f"{scratch}/*.deb")
     if result.returncode != 0 or len(debs) != 1:
-        sys.exit(f"FAIL: cpack made no package:\n{result.stdout}{result.stderr}")
+        sys.exit(f"FAIL: the release build made no package:\n{result.stdout}{result.stderr}")
     return debs[0]
 
 
@@ -62,6 +68,18 @@ def hardening(deb, scratch):
     return failures
 
 
+def contents(deb):
+    """The members of the package and the entries of its two archives."""
+    epoch = archives.release_epoch(SOURCE)
+    with open(deb, "rb") as package:
+        data = package.read()
+    failures = archives.check_ar("the package", data, epoch)
+    for name, _, _, _, _, body in archives.ar_members(data):
+        if name.endswith(".tar.gz"):
+            failures += archives.check_tar(name, body, epoch, programs={"./usr/bin/compound"})
+    return failures + archives.check_sums_beside(deb, data)
+
+
 def main():
     missing = [tool for tool in TOOLS[CHECK] if shutil.which(tool) is None]
     if missing:
@@ -70,7 +88,12 @@ def main():
         return SKIP
     with tempfile.TemporaryDirectory() as scratch:
         deb = make_package(scratch)
-        failures = lintian(deb) if CHECK == "lintian" else hardening(deb, scratch)
+        if CHECK == "lintian":
+            failures = lintian(deb)
+        elif CHECK == "hardening":
+            failures = hardening(deb, scratch)
+        else:
+            failures = contents(deb)
     for failure in failures:
         print(f"FAIL: {failure}")
     print(f"{1 - len(failures)} passed, {len(failures)} failed")
