@@ -218,7 +218,7 @@ ODD_NAMES = [b"pkg-\xc3\xa9", b"pkg-\xff\xfe", b"a[b", b"back\\slash", b"semi;co
 for odd in ODD_NAMES:
     @case(f"DESTDIR {odd!r}")
     def odd_destdir(tree, odd=odd):
-        write(tree.stage + b"/pkg-/own.txt")
+        os.makedirs(tree.stage + b"/pkg-")
         write(tree.stage + b"/notes-")
         write(tree.stage + b"/notes-\xc3\xbc")
         round_trip(f"DESTDIR {odd!r}", tree, tree.stage + b"/" + odd, under=b"stage/" + odd + PREFIX)
@@ -545,17 +545,19 @@ def waits(tree):
     process.stdout.close()
 
 
-@case("four installs at once into one build")
+@case("five installs at once into one build, two of them to one place")
 def at_once(tree):
     before = tree.snapshot()
     stages = [tree.root + b"/stage-%d" % n for n in range(4)]
-    processes = [tree.run("install", stage, wait=False) for stage in stages]
+    processes = [tree.run("install", stage, wait=False) for stage in stages + stages[:1]]
     results = [process.communicate(timeout=30) + (process.returncode,) for process in processes]
     expected = before
     for stage in stages:
         expected = with_install(expected, os.path.basename(stage) + PREFIX)
+    said = b"".join(out for out, _, _ in results)
     check("at once: all installed", all(status == 0 for _, _, status in results) and tree.snapshot() == expected
-          and len(tree.records()) == 4, repr(results)[:400])
+          and len(tree.records()) == 4 and said.count(b"Installed: ") == 12 and said.count(b"Up to date: ") == 3,
+          repr(results)[:400])
     for stage in stages:
         tree.run("uninstall", stage)
     check("at once: all uninstalled", tree.snapshot() == before and not tree.records())
