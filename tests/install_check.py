@@ -1,31 +1,61 @@
 #!/usr/bin/env python3
-"""Installs the build into a scratch DESTDIR and checks that each file is
-where it belongs and that the installed program runs."""
+"""make install puts in place the same files as CMake's own install (which
+the Debian package is made from), each where it belongs, and the program
+installed runs.
+
+usage: install_check.py BUILD_DIR SOURCE_DIR INSTALL_FILES"""
 import os
 import subprocess
 import sys
 import tempfile
 
-BUILD = sys.argv[1]
+BUILD, SOURCE, TOOL = sys.argv[1:4]
 PREFIX = "/usr/local"
+failures = 0
+checks = 0
 
-with tempfile.TemporaryDirectory() as stage:
-    subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], check=True,
-                   env={**os.environ, "DESTDIR": stage}, stdout=subprocess.DEVNULL)
-    root = stage + PREFIX
-    failures = 0
-    for path in ("bin/compound", "share/man/man1/compound.1", "share/doc/compound/README.md"):
-        if not os.path.isfile(os.path.join(root, path)):
-            print(f"FAIL: {path} is not installed")
-            failures += 1
-    program = os.path.join(root, "bin/compound")
-    if not os.access(program, os.X_OK):
-        print("FAIL: the installed program is not executable")
+
+def check(name, holds, detail=""):
+    global failures, checks
+    checks += 1
+    if not holds:
         failures += 1
-    else:
+        print(f"FAIL: {name}{': ' + detail if detail else ''}")
+
+
+def files(root):
+    """Each file under `root`, by path below it, with its bytes."""
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as file:
+                found[os.path.relpath(os.path.join(folder, name), root)] = file.read()
+    return found
+
+
+with tempfile.TemporaryDirectory() as scratch:
+    by_cmake = os.path.join(scratch, "cmake")
+    by_make = os.path.join(scratch, "make")
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", PREFIX], check=True,
+                   env={**os.environ, "DESTDIR": by_cmake}, stdout=subprocess.DEVNULL)
+    env = {key: value for key, value in os.environ.items() if not key.startswith("COMPOUND_")}
+    env.update(COMPOUND_DESTDIR=by_make, COMPOUND_PREFIX=PREFIX)
+    installed = subprocess.run([TOOL, "install", BUILD, SOURCE], env=env, capture_output=True, text=True, check=False)
+    check("make install", installed.returncode == 0, installed.stderr)
+    expected = files(by_cmake + PREFIX)
+    check("the files CMake installs", sorted(expected) == ["bin/compound", "share/doc/compound/README.md",
+                                                           "share/man/man1/compound.1"], str(sorted(expected)))
+    check("the same files in the same places", files(by_make + PREFIX) == expected,
+          f"{sorted(files(by_make + PREFIX))} against {sorted(expected)}")
+    program = os.path.join(by_make + PREFIX, "bin/compound")
+    if os.access(program, os.X_OK):
         result = subprocess.run([program], input=b"f1000 5 10\nxc", capture_output=True, check=False)
-        if b"Your future value is 1628.89\n" not in result.stdout or result.returncode != 1:
-            print(f"FAIL: the installed program answered {result.stdout[-200:]!r}, status {result.returncode}")
-            failures += 1
-    print(f"{4 - failures} passed, {failures} failed")
-    sys.exit(1 if failures else 0)
+        check("the installed program runs", b"Your future value is 1628.89\n" in result.stdout
+              and result.returncode == 1, f"{result.stdout[-200:]!r}, status {result.returncode}")
+    else:
+        check("the installed program is executable", False)
+    removed = subprocess.run([TOOL, "uninstall", BUILD, SOURCE], env=env, capture_output=True, text=True, check=False)
+    check("make uninstall", removed.returncode == 0 and not os.path.exists(by_make), removed.stderr)
+
+print(f"{checks - failures} passed, {failures} failed")
+sys.exit(1 if failures else 0)

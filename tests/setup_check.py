@@ -77,7 +77,8 @@ esac
     check("sudo: says what and why first", result.returncode == 0 and said and asked and said[0] < asked[0], result)
     installs = [line for line in lines if line.startswith("ran: apt-get ") and " install " in line]
     check("sudo: installs only what is missing", installs and installs[-1].endswith(
-        "apt-get install -y -q --no-install-recommends cmake ninja-build g++"), result)
+        "apt-get install -y -q --no-install-recommends --no-remove -o DPkg::Lock::Timeout=300 cmake ninja-build g++"),
+        result)
     updates = [line for line in lines if line.startswith("ran: apt-get ") and line.endswith(" update -q")]
     check("sudo: fetches the lists once", len(updates) == 1, result)
 
