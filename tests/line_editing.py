@@ -25,7 +25,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import terminal_runner  # noqa: E402
 import transcripts as texts  # noqa: E402
-from terminal_runner import Failure, have_tmux, run, sleeps, tmux  # noqa: E402
+from terminal_runner import Failure, asleep_again, have_tmux, run, sleeps, tmux  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 WIDTH = 80
@@ -86,15 +86,10 @@ class Window(terminal_runner.Window):
         since, in the same system call as before where /proc shows it, with
         the terminal in key mode. The screen may show nothing of it."""
         pid = int(self.pane("pane_pid"))
-        before = None
         self.wait(lambda: sleeps(pid) is not None, "the program to wait for a key")
         before = sleeps(pid)
-
-        def waits_again():
-            now = sleeps(pid)
-            return now is not None and now[0] > before[0] and now[1] == before[1] and self.key_mode()
         self.keys(key)
-        self.wait(waits_again, f"the program to take {key} and wait again")
+        self.wait(lambda: asleep_again(pid, before) and self.key_mode(), f"the program to take {key} and wait again")
 
 
 def scenario(function):

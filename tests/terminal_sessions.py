@@ -12,9 +12,11 @@ fresh pseudo-terminal, `s.expect(text)` waits for text on the screen,
 
 usage: terminal_sessions.py PROGRAM [WORD...]   (only the scenarios whose
 name holds a WORD)"""
+import contextlib
 import os
 import signal
 import sys
+import tempfile
 import termios
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
@@ -29,6 +31,22 @@ PRESENT_PROMPT = texts.on_terminal(texts.prompt("f", 0))  # the first of f, i an
 
 def menu(s):
     s.expect(MENU_END)
+
+
+@contextlib.contextmanager
+def output_file():
+    """A scratch file for the program's standard output: its descriptor, and
+    a function that reads what is in it; removed afterwards."""
+    out, path = tempfile.mkstemp(prefix="compound-terminal-test-")
+
+    def written():
+        with open(path, "rb") as f:
+            return f.read()
+    try:
+        yield out, written
+    finally:
+        os.close(out)
+        os.unlink(path)
 
 
 # Scenarios. Each returns nothing and raises Failure.
@@ -135,7 +153,7 @@ def interrupted_read_keeps_its_input():
     s.expect(PRESENT_PROMPT)
     s.line(b"10")
     s.expect(b"10")
-    os.kill(s.pid, signal.SIGCONT)  # a signal with a handler, mid-line
+    s.signal(signal.SIGCONT)  # a signal with a handler, mid-line
     os.write(s.master, b"00 5 10\r")
     s.expect(texts.value_line("f", 0, "1000.00"))
     s.key(b"x")
@@ -340,24 +358,58 @@ def keys_a_line_read_brought_in():
     """A terminal without ICANON (stty -icanon) hands over all that was typed
     to the number read, with the output into a file: the key reads take the
     rest, whole keys as from the terminal, and nothing of them is written."""
-    path = f"/tmp/compound-terminal-test-{os.getpid()}.out"
-    out = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    try:
-        def no_line_mode(attrs):
-            attrs[LFLAG] &= ~termios.ICANON
-            attrs[6][termios.VMIN] = 1
-            attrs[6][termios.VTIME] = 0
+    def no_line_mode(attrs):
+        attrs[LFLAG] &= ~termios.ICANON
+        attrs[6][termios.VMIN] = 1
+        attrs[6][termios.VTIME] = 0
+    with output_file() as (out, written):
         s = Session(stdout_fd=out, settings=no_line_mode)
         s.key(b"f")
         s.line(b"1000 5 10\r" + LONG_KEY + b"c")
         s.end("exited", 1)
-        with open(path, "rb") as f:
-            written = f.read()
-        if not written.endswith(texts.CONTINUE + texts.AGAIN) or texts.value_line("f", 3, "1628.89") not in written:
-            raise Failure(f"the keys after the line were not taken whole: ...{written[-200:]!r}")
-    finally:
-        os.close(out)
-        os.unlink(path)
+        shown = written()
+    if not shown.endswith(texts.CONTINUE + texts.AGAIN) or texts.value_line("f", 3, "1628.89") not in shown:
+        raise Failure(f"the keys after the line were not taken whole: ...{shown[-200:]!r}")
+
+
+def a_terminal_left_non_blocking(output_into_a_file):
+    """Another program sharing the terminal left it non-blocking: a key read
+    and a line read wait for their keys all the same, and whatever is
+    written gets out."""
+    def scenario():
+        with output_file() as (out, written):
+            s = Session(stdout_fd=out if output_into_a_file else None, nonblocking=True)
+            s.key(b"f")
+            s.line(b"1000 5 10\r")
+            s.key(b"x")
+            s.key(b"c")
+            s.end("exited", 1)
+            shown = written() if output_into_a_file else s.screen
+        if texts.value_line("f", 3, "1628.89") not in shown:
+            raise Failure(f"the session did not get through: ...{shown[-200:]!r}")
+    return scenario
+
+
+def continued_while_waiting_in_line_mode():
+    """With the output into a file, numbers are typed in the terminal's own
+    line mode: a continue at a key read keeps key mode for that read, and
+    one while a number is typed leaves the user's line mode as it is."""
+    with output_file() as (out, written):
+        s = Session(stdout_fd=out)
+        s.wait_mode(key_mode=True)
+        s.signal(signal.SIGCONT)
+        s.key(b"f")
+        s.line(b"10")
+        s.expect(b"10")  # echoed by the terminal
+        s.signal(signal.SIGCONT)
+        s.line(b"00 5 10\r")
+        s.expect(b"00 5 10\r\n")
+        s.key(b"x")
+        s.key(b"c")
+        s.end("exited", 1)
+        shown = written()
+    if texts.value_line("f", 0, "1000.00") not in shown:
+        raise Failure(f"the number typed around the continue was lost: ...{shown[-200:]!r}")
 
 
 def input_from_a_pipe_output_on_the_terminal():
@@ -372,16 +424,11 @@ def input_from_a_pipe_output_on_the_terminal():
 
 
 def input_from_the_terminal_output_into_a_file():
-    path = f"/tmp/compound-terminal-test-{os.getpid()}.out"
-    out = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    try:
+    with output_file() as (out, written):
         s = Session(stdout_fd=out)
 
         def wait_in_file(text):
-            def written():
-                with open(path, "rb") as f:
-                    return True if text in f.read() else None
-            s.wait_for(f"{text!r} in the output file", written)
+            s.wait_for(f"{text!r} in the output file", lambda: True if text in written() else None)
 
         wait_in_file(texts.MENU_LINES[-1])  # flushed before the wait
         s.key(b"f")
@@ -392,11 +439,8 @@ def input_from_the_terminal_output_into_a_file():
         wait_in_file(b"x" + texts.AGAIN_LINES[0])
         s.key(b"\x04")
         s.end("exited", 0)
-        if not open(path, "rb").read().endswith(b"C.Exit the program\n"):
+        if not written().endswith(b"C.Exit the program\n"):
             raise Failure("wrote more than the dialog into a file at the end of input")
-    finally:
-        os.close(out)
-        os.unlink(path)
 
 
 SCENARIOS = [
@@ -426,6 +470,9 @@ SCENARIOS = [
     ("an escape sequence of 24 bytes typed ahead", a_long_escape_sequence_typed_ahead_is_one_key),
     ("stty eof undef, then Ctrl-D at the menu", end_of_file_key_undefined),
     ("stty -icanon, output into a file: keys a line read brought in", keys_a_line_read_brought_in),
+    ("a terminal left non-blocking", a_terminal_left_non_blocking(False)),
+    ("a terminal left non-blocking, output into a file", a_terminal_left_non_blocking(True)),
+    ("a continue at a key read and at a number, output into a file", continued_while_waiting_in_line_mode),
     ("started with TERM ignored", ignored_from_the_start(signal.SIGTERM)),
     ("started with HUP ignored", ignored_from_the_start(signal.SIGHUP)),
     ("started with INT ignored", ignored_from_the_start(signal.SIGINT)),

@@ -189,6 +189,15 @@ TEST(terminal, keys_that_a_line_read_brought_in)
             menu_text + report, 1 },
         { "a long escape sequence begun in the line read", "f1000 5 10\n\x1b[1;2;3;4;5;6;7;8;9;10;11~c", 26,
             menu_text + report, 1 },
+        // At the follow-up menu a lead byte, broken off by the 2 of the next
+        // number: the 2 is read past the key, and the line read takes it first.
+        { "a byte read past a key begins the next line",
+            "f1000 5 10\nx\xe2"
+            "2000 5 10\nxc",
+            10,
+            menu_text + calculation('f', { "", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" })
+                + calculation('f', { "", "", "" }, { "2000.00", "5.00", "10.00", "3257.79" }),
+            1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,5 +100,14 @@ with tempfile.TemporaryDirectory() as scratch:
     check("uninstall again after the changed file is gone", status == 0 and not os.path.exists(changed),
           f": status {status}")
 
+    # The same DESTDIR written with a trailing slash, or twice over, is the
+    # same destination.
+    for install_as, uninstall_as in (("/", ""), ("", "/"), ("//", "")):
+        slashed = os.path.join(scratch, "slashed")
+        make("install", slashed + install_as)
+        status = make("uninstall", slashed + uninstall_as)
+        check(f"DESTDIR=...{install_as or '(none)'} installed, DESTDIR=...{uninstall_as or '(none)'} uninstalled",
+              status == 0 and not os.path.exists(slashed), f": status {status}")
+
 print(f"{checks - failures} passed, {failures} failed")
 sys.exit(1 if failures else 0)

@@ -126,9 +126,11 @@ def user_settings(fd, changes=None):
     return termios.tcgetattr(fd)
 
 
-def shell(program, slave, control, reports, stdin_fd, stdout_fd, ignore):
+def shell(program, slave, control, reports, stdin_fd, stdout_fd, ignore, nonblocking):
     """The job-control parent: runs the program in its own process group in
-    the foreground, with the signals `ignore` ignored, and tells the harness
+    the foreground, with the signals `ignore` ignored (and the terminal left
+    non-blocking, if `nonblocking`, as by another program that shares it),
+    and tells the harness
     whenever it stops or ends. SIGUSR1 makes it kill the program, for a
     scenario that failed half-way."""
     def report(*item):
@@ -152,6 +154,8 @@ def shell(program, slave, control, reports, stdin_fd, stdout_fd, ignore):
         os.dup2(slave if stdin_fd is None else stdin_fd, 0)
         os.dup2(slave if stdout_fd is None else stdout_fd, 1)
         os.dup2(slave, 2)
+        if nonblocking:
+            fcntl.fcntl(2, fcntl.F_SETFL, fcntl.fcntl(2, fcntl.F_GETFL) | os.O_NONBLOCK)
         os.execv(program, [program])
     running = True
 
@@ -199,7 +203,7 @@ class Session:
     standard input and output may instead be given file descriptors, and
     the user's settings changed by `settings` (see user_settings)."""
 
-    def __init__(self, program=None, stdin_fd=None, stdout_fd=None, ignore=(), settings=None):
+    def __init__(self, program=None, stdin_fd=None, stdout_fd=None, ignore=(), settings=None, nonblocking=False):
         program = program or PROGRAM
         self.master, slave = pty.openpty()
         self.before = user_settings(slave, settings)
@@ -218,7 +222,7 @@ class Session:
                         os.close(fd)
                     except OSError:
                         pass
-                shell(program, slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
+                shell(program, slave, control_r, reports_w, stdin_fd, stdout_fd, ignore, nonblocking)
             finally:
                 os._exit(127)
         self.shell = pid
@@ -302,6 +306,21 @@ class Session:
             return True if modes == self.before[LFLAG] else None
         self.wait_for("the terminal in key mode (a key read)" if key_mode
                       else "the terminal back in line mode", in_mode)
+
+    def wait_asleep(self):
+        """Waits until the program sleeps, in the read or wait it is about
+        to make."""
+        self.wait_for("the program to wait", lambda: True if sleeps(self.pid) else None)
+
+    def signal(self, sig):
+        """Sends `sig` to the program while it waits, and waits until it has
+        handled it and waits again, so that the signal interrupts the wait
+        rather than finding the next key already there."""
+        self.wait_asleep()
+        before = sleeps(self.pid)
+        os.kill(self.pid, sig)
+        self.wait_for(f"the program to handle {signal_name(sig)} and wait again",
+                      lambda: True if asleep_again(self.pid, before) else None)
 
     def key(self, data):
         """Sends a key once the program waits for one."""
@@ -541,6 +560,13 @@ def sleeps(pid):
     except OSError:
         call = None
     return switches, call
+
+
+def asleep_again(pid, before):
+    """Whether `pid`, which slept as sleeps() said `before`, has woken and
+    sleeps again in the same system call."""
+    now = sleeps(pid)
+    return now is not None and now[0] > before[0] and now[1] == before[1]
 
 
 def run(program, scenarios, only=()):
