@@ -1,5 +1,5 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
-.PHONY: run build test bench lint fuzz install uninstall package clean \
+.PHONY: run build test coverage bench lint fuzz install uninstall package clean \
   windows windows-package test-windows test-libcxx test-x87 test-platforms dist linux-static test-release
 
 # Configures only the first time (or after the presets change), so that
@@ -31,6 +31,26 @@ test: build
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev
+
+# The whole suite, whole-program runs included, over a build that counts
+# which lines and branches of src/ ran: a summary per file and in total, and
+# the annotated sources in build/coverage/html/index.html. Fails below 98 % of
+# the lines or 90 % of the branches. The branches counted are the program's
+# own decisions: those gcc adds for exceptions, and those of lines without
+# code of their own, are left out.
+COVERAGE_LINES ?= 98
+COVERAGE_BRANCHES ?= 90
+coverage:
+	@tools/setup coverage
+	@[ build/coverage/build.ninja -nt CMakePresets.json ] || cmake --preset coverage
+	cmake --build --preset coverage
+	@find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage
+	@mkdir -p build/coverage/html
+	@gcovr --root . --object-directory build/coverage --filter 'src/' --exclude-directories 'build/coverage/CMakeFiles' -j 4 \
+	  --exclude-throw-branches --exclude-unreachable-branches \
+	  --html-details build/coverage/html/index.html --json-summary build/coverage/summary.json
+	@python3 tests/coverage_summary.py build/coverage/summary.json $(COVERAGE_LINES) $(COVERAGE_BRANCHES)
 
 clean:
 	rm -rf build

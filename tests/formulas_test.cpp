@@ -146,6 +146,8 @@ TEST(formulas, undefined_exactly_where_no_value_exists)
         { formula::tomorrow, 1000, -150, -2.5F, true }, { formula::tomorrow, 1000, -100.5F, 0.5F, true },
         { formula::tomorrow, 1000, -99.5F, 0.5F, false }, { formula::tomorrow, 1000, -150, -2, false },
         { formula::tomorrow, 0, 5, 10, false },
+        // A negative base to an infinite power: no whole number, no value.
+        { formula::tomorrow, 1000, -150, std::numeric_limits<float>::infinity(), true },
         // today(future, interest, years)
         { formula::today, 1000, -100, 10, true }, // divides by 0
         { formula::today, 1000, -100, -3, true }, // 0 to a negative power

@@ -247,6 +247,15 @@ def normalized(tree):
                uninstall_as=(tree.stage + b"/x/../.", b"//usr/./local"))
 
 
+# The same DESTDIR with a trailing slash, or two, is the same destination.
+for install_as, uninstall_as in ((b"/", b""), (b"", b"/"), (b"//", b"")):
+    @case(f"DESTDIR ...{install_as.decode() or '(no slash)'} installed, ...{uninstall_as.decode() or '(no slash)'}"
+          " uninstalled")
+    def trailing_slash(tree, install_as=install_as, uninstall_as=uninstall_as):
+        round_trip(f"DESTDIR ...{install_as!r} then ...{uninstall_as!r}", tree, tree.stage + install_as,
+                   under=b"stage/usr/local", uninstall_as=(tree.stage + uninstall_as, PREFIX))
+
+
 @case("a relative DESTDIR, from the working folder")
 def relative_destdir(tree):
     round_trip("relative DESTDIR", tree, b"stage", under=b"stage/usr/local", uninstall_as=(b"./stage/", PREFIX))

@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """A read or write that fails ends the program with status 2 and one line on
-stderr that says which and why; nothing else is written on stderr.
+stderr that says which and why; nothing else is written on stderr. A pipe
+left non-blocking by whoever shares it is no failure: the program waits for
+it.
 
 usage: io_failures.py PROGRAM"""
 import errno
+import fcntl
 import os
 import select
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from transcripts import MENU  # noqa: E402
+from transcripts import MENU, report  # noqa: E402
 
 PROGRAM = sys.argv[1]
 READ = "compound: cannot read standard input: "
@@ -61,6 +64,55 @@ def lost_at_the_last_write(rest):
     return program.returncode, complaint.decode(errors="replace"), shown
 
 
+def not_ready_pipes():
+    """Standard input and output non-blocking pipes: the input empty when the
+    program first reads, the output left full before it is read. Every byte
+    must come out, in order, and the status be the session's own. Returns
+    what went wrong, or None."""
+    calculations = 2000
+    stdin = b"f" + b"xa".join([b"1000 5 10\n"] * calculations) + b"xc"
+    expected = MENU + report("f", "1000.00", "5.00", "10.00", "1628.89") * calculations
+    in_read, in_write = os.pipe()
+    out_read, out_write = os.pipe()
+    for fd in (in_read, out_write):  # the program's ends, shared with this test
+        fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
+    program = subprocess.Popen([PROGRAM], stdin=in_read, stdout=out_write, stderr=subprocess.PIPE)
+    os.close(in_read)
+    os.close(out_write)
+    try:
+        shown = b""
+        while len(shown) < len(MENU) and select.select([out_read], [], [], 10)[0]:
+            shown += os.read(out_read, len(MENU) - len(shown))
+        # The menu is written before the first read, which finds nothing yet.
+        if program.poll() is not None:
+            return f"ended with status {program.returncode} at an empty input"
+        os.write(in_write, stdin)
+        os.close(in_write)
+        in_write = None
+        # Nothing read until the pipe is full: the program's next write
+        # finds no room.
+        room = fcntl.fcntl(out_read, 1032)  # F_GETPIPE_SZ
+        while program.poll() is None and int.from_bytes(
+                fcntl.ioctl(out_read, 0x541B, b"\0\0\0\0"), "little") < room:  # FIONREAD
+            select.select([], [], [], 0.01)
+        with os.fdopen(out_read, "rb") as out:
+            out_read = None
+            shown += out.read()
+        complaint = program.stderr.read()
+        status = program.wait(timeout=60)
+    finally:
+        for fd in (in_write, out_read):
+            if fd is not None:
+                os.close(fd)
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        program.stderr.close()
+    if status != 1 or complaint or shown != expected:
+        return f"status {status} (expected 1), stderr {complaint!r}, {len(shown)} of {len(expected)} bytes"
+    return None
+
+
 # name, how the program is started, expected stdout (None: not captured),
 # expected stderr
 CASES = [
@@ -99,6 +151,11 @@ def main():
             failures += 1
             print(f"FAIL: output lost at the last write, {how}: status {status} (expected 2)\n"
                   f"  stderr:   {got!r}\n  expected: {expected!r}\n  shown before: {shown[-60:]!r}")
+    checked += 1
+    wrong = not_ready_pipes()
+    if wrong:
+        failures += 1
+        print(f"FAIL: non-blocking pipes, input empty at first, output full: {wrong}")
     print(f"{checked - failures} passed, {failures} failed")
     return 1 if failures else 0
 

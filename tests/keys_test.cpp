@@ -36,6 +36,12 @@ TEST(keys, an_escape_sequence_is_one_key)
         { "\x1b[[Ax", 4, true }, // F1 on the Linux console
         { "\x1b[[", 3, false },
         { "\x1b[[\x7f", 3, true }, // broken off: Backspace is a key of its own
+        { "\x1b[[1", 3, true }, // broken off by a digit
+        { "\x1b[@x", 3, true }, // the first final byte
+        { "\x1b[?25hx", 6, true }, // '?', the last parameter byte
+        { "\x1b[\x7f", 2, true }, // past the finals: a key of its own
+        { "\x1b[\x1f", 2, true }, // below the parameters
+        { "\x1bO:", 2, true }, // ESC O takes only digits and ';' before its final
         { "\x1bOAx", 3, true }, // Up in application mode
         { "\x1bO5Ax", 4, true }, // Ctrl-Up, old xterm
         { "\x1bO1;5Px", 6, true }, // Ctrl-F1
@@ -79,6 +85,10 @@ TEST(keys, only_text_shows)
         bool shows;
     } cases[] = {
         { "x", true },
+        { " ", true },
+        { "~", true },
+        { "\t", true },
+        { "\x1f", false },
         { "\n", true },
         { "\xc3\xa9", true }, // é
         { "\xc2\xa0", true }, // no-break space, the first after the controls

@@ -4,22 +4,30 @@ shell in a tmux window, keys are sent as a terminal sends them, and the
 checks read what tmux shows on its screen (capture-pane), so that a fault
 in drawing shows even where the bytes look plausible.
 
-Each step waits for what it needs on the screen; nothing sleeps and hopes."""
-import os
-import shutil
-import subprocess
-import sys
-import tempfile
-import time
+Each step waits for what it needs on the screen; nothing sleeps and hopes.
+The windows, the waits and the loop over the scenarios are
+support/terminal_runner.py's: one tmux server for the whole run, a scratch
+folder for each window, removed with it.
 
-from terminal_sessions import Failure, run
+A row is a function of a Window `w`, decorated with @scenario, that types
+(w.type_text, w.keys by tmux's key names, w.send_bytes, w.paste), waits for
+what each key makes show (prompt, w.wait_for, w.wait_row) and checks what
+came of it (report_shows, answer, w.ended), raising Failure; and a line in
+SCENARIOS: its name and the function, in a lambda where the window needs
+options (width; setup, shell commands before the program starts; run, a
+prefix for it, such as "exec ").
+
+usage: line_editing.py PROGRAM [WORD...]   (only the scenarios whose name
+holds a WORD); exits 77 (skipped) without tmux."""
+import os
+import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+import terminal_runner  # noqa: E402
 import transcripts as texts  # noqa: E402
+from terminal_runner import Failure, asleep_again, have_tmux, run, sleeps, tmux  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
-TIMEOUT = 10.0
-SOCKET = f"compound-line-editing-{os.getpid()}"
 WIDTH = 80
 
 PROMPT_PRESENT = texts.words(texts.prompt("f", 0))
@@ -37,99 +45,18 @@ FUTURE_IS = texts.value_prefix("f", 3)
 RATE_IS = texts.value_prefix("i", 3)
 
 
-def tmux(*args):
-    result = subprocess.run(["tmux", "-L", SOCKET, "-f", "/dev/null", *args], capture_output=True, text=True,
-                            check=False, env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
-    if result.returncode != 0:
-        raise Failure(f"tmux {' '.join(args)}: {result.stderr.strip()}")
-    return result.stdout
-
-
-class Window:
+class Window(terminal_runner.Window):
     """A shell in a tmux window of its own, with compound started in it. The
     shell writes the terminal's settings before and after the run, and the
-    exit status, into files of a scratch directory: the last two by a command
-    of their own once the program has ended (a stopped program would let a
-    list of commands go on)."""
+    exit status, into files of the window's scratch folder: the last two by
+    a command of their own once the program has ended (a stopped program
+    would let a list of commands go on)."""
 
     def __init__(self, width=WIDTH, setup="", run=""):
-        self.dir = tempfile.mkdtemp(prefix="compound-line-editing-")
-        self.name = f"w{time.monotonic_ns()}"
-        self.width = width
-        tmux("new-session", "-d", "-s", self.name, "-x", str(width), "-y", "50", "-c", self.dir,
-             "env", "-i", "PS1=$ ", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "bash", "--norc", "--noprofile")
-        tmux("set-option", "-t", self.name, "history-limit", "5000")
+        super().__init__(["env", "-i", "PS1=$ ", "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "bash", "--norc",
+                          "--noprofile"], width=width)
         self.type_text(f"{setup}stty -g > before; {run}{PROGRAM}\r")
         self.wait_for(MENU_END)
-
-    def close(self):
-        try:
-            tmux("kill-session", "-t", self.name)
-        except Failure:
-            pass
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    # Keys.
-    def keys(self, *names):
-        """Keys by tmux's names (Left, Home, C-w, ...), each as the terminal sends it."""
-        tmux("send-keys", "-t", self.name, *names)
-
-    def type_text(self, text):
-        """Bytes as typed, one write: literally, control characters included."""
-        tmux("send-keys", "-t", self.name, "-l", text)
-
-    def send_bytes(self, data):
-        """Bytes as a terminal may send them, whether or not they are UTF-8."""
-        tmux("send-keys", "-t", self.name, "-H", *(f"{b:02x}" for b in data))
-
-    def paste(self, text):
-        tmux("set-buffer", "-b", self.name, text)
-        tmux("paste-buffer", "-t", self.name, "-b", self.name, "-d")
-
-    # The screen.
-    def record(self):
-        """From now on, keeps every byte the program writes to the terminal."""
-        tmux("pipe-pane", "-o", "-t", self.name, f"cat > {self.dir}/written")
-
-    def written(self):
-        with open(f"{self.dir}/written", "rb") as f:
-            return f.read()
-
-    def rows(self):
-        """Every row, the scrolled-off ones included, without trailing blanks."""
-        return [r.rstrip() for r in tmux("capture-pane", "-p", "-J", "-S", "-", "-t", self.name).split("\n")]
-
-    def visible_rows(self):
-        return tmux("capture-pane", "-p", "-t", self.name).split("\n")
-
-    def cursor(self):
-        x, y = tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
-
-    def cursor_row(self):
-        """The row the cursor is on, as shown, with '|' at the cursor."""
-        x, y = self.cursor()
-        row = self.visible_rows()[y].ljust(x)
-        return (row[:x] + "|" + row[x:]).rstrip()
-
-    def wait(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            if condition():
-                return
-            if time.monotonic() > deadline:
-                rows = self.rows()
-                while rows and not rows[-1]:
-                    rows.pop()
-                raise Failure(f"timed out waiting for {what}; screen:\n" + "\n".join(rows[-25:]))
-            time.sleep(0.02)
-
-    def wait_for(self, text, count=1):
-        self.wait(lambda: "\n".join(self.rows()).count(text) >= count, repr(text))
-
-    def wait_row(self, expected):
-        """Waits until the cursor's row shows `expected` ('|' at the cursor)."""
-        self.wait(lambda: self.cursor_row() == expected, f"the row {expected!r} (it shows {self.cursor_row()!r})")
 
     def ended(self, expected):
         """Waits for the program to end, and checks that it ended with status
@@ -152,6 +79,17 @@ class Window:
         start = next(i for i, r in enumerate(rows) if r.startswith(MENU_FIRST))
         end = next(i for i in range(start, len(rows)) if rows[i].startswith("$"))
         return rows[start:end]
+
+    def after_a_signal_key(self, key):
+        """Sends a key that sends the program a signal while it waits for a
+        key, and waits until it has handled it and waits again: it has slept
+        since, in the same system call as before where /proc shows it, with
+        the terminal in key mode. The screen may show nothing of it."""
+        pid = int(self.pane("pane_pid"))
+        self.wait(lambda: sleeps(pid) is not None, "the program to wait for a key")
+        before = sleeps(pid)
+        self.keys(key)
+        self.wait(lambda: asleep_again(pid, before) and self.key_mode(), f"the program to take {key} and wait again")
 
 
 def scenario(function):
@@ -489,11 +427,9 @@ def ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(w):
     prompt(w, PROMPT_PRESENT)
     w.type_text("12")
     w.wait_row("12|")
-    w.keys("C-z")
     # Keys typed while the handler has the user's settings in place for the
-    # stop would be echoed by the terminal, as at any stop: the screen shows
-    # nothing to wait for, so a moment's pause.
-    time.sleep(0.3)
+    # stop would be echoed by the terminal, as at any stop.
+    w.after_a_signal_key("C-z")
     w.type_text("34")
     w.keys("Left")
     w.type_text("5")
@@ -520,13 +456,10 @@ SCENARIOS = [
 
 
 def main():
-    if shutil.which("tmux") is None:
+    if not have_tmux():
         print("tmux is not installed: skipped")
         return 77
-    try:
-        return run(PROGRAM, SCENARIOS, sys.argv[2:])
-    finally:
-        subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True, check=False)
+    return run(PROGRAM, SCENARIOS, sys.argv[2:])
 
 
 if __name__ == "__main__":

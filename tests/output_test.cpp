@@ -85,4 +85,17 @@ TEST(output, a_failed_write_is_reported_and_stays_failed)
     EXPECT_EQ(target.data, "");
 }
 
+TEST(output, a_character_after_a_full_buffer_goes_out_after_it)
+{
+    auto out = buffer_into_sink();
+    const std::string full(output_buffer::capacity, 'y');
+    console::put(*out, full);
+    EXPECT_EQ(target.writes, 0);
+    console::put_char(*out, 'z');
+    EXPECT_EQ(target.writes, 1);
+    EXPECT_EQ(target.data, full);
+    EXPECT_TRUE(console::flush(*out));
+    EXPECT_EQ(target.data, full + "z");
+}
+
 } // namespace

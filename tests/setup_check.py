@@ -48,6 +48,15 @@ with tempfile.TemporaryDirectory() as bare:
           and "brew install cmake ninja\n" in result.stderr
           and "dnf install cmake ninja-build gcc-c++ make\n" in result.stderr, result)
 
+    # The tests build the program first: their set names what the build
+    # needs too, and no set at all is the tests' set.
+    result = run(bare, "test")
+    said = [line for line in result.stderr.splitlines() if line.startswith("tools/setup: missing for make test: ")]
+    check("test names the build's tools too", result.returncode == 1 and said
+          and said[0].startswith("tools/setup: missing for make test: cmake ninja-build g++ make ")
+          and " tmux " in said[0], result)
+    check("no set is test", run(bare).stderr == result.stderr, run(bare))
+
     result = run(bare, "nonsense")
     check("unknown set", result.returncode == 2 and "no set named 'nonsense'" in result.stderr, result)
 

@@ -4,324 +4,56 @@ echo and line editing, keys read alone, and the terminal handed back exactly
 as it was found on every way out, signals and job control included.
 
 Each step waits for what it needs (a text on the screen, the terminal in key
-mode or in line mode, a report from the shell); nothing sleeps and hopes. A
-step that sees nothing new for STALL_TIMEOUT seconds fails and says what it
-waited for; after a few such stalls the rest is not run, so a broken program
-fails fast.
+mode or in line mode, a report from the shell); the runner in
+support/terminal_runner.py says how. `s = Session()` starts the program in a
+fresh pseudo-terminal, `s.expect(text)` waits for text on the screen,
+`s.key(...)` and `s.line(...)` type once the program reads a key or a line,
+`s.end(kind, value)` checks how it ended.
 
-Other pty tests reuse the harness: `from terminal_sessions import Session,
-run`; `s = Session(program)` starts the program in a fresh pseudo-terminal,
-`s.expect(text)` waits for text on the screen, `s.key(...)` and `s.line(...)`
-type once the program reads a key or a line, `s.end(kind, value)` checks how
-it ended; `run(program, [(name, scenario), ...])` runs scenarios as this
-file does when run: `terminal_sessions.py PROGRAM [WORD...]`."""
-import ast
-import errno
-import fcntl
+usage: terminal_sessions.py PROGRAM [WORD...]   (only the scenarios whose
+name holds a WORD)"""
+import contextlib
 import os
-import pty
-import select
 import signal
 import sys
+import tempfile
 import termios
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import transcripts as texts  # noqa: E402
-
-PROGRAM = None  # the program a Session starts unless told otherwise; set by run()
-STALL_TIMEOUT = 3.0  # how long a step waits while nothing new arrives
-STEP_LIMIT = 8.0  # how long a step waits at most, even while output keeps coming
-GRACE = 0.5  # how long output may still arrive after the program stopped or ended
-MAX_STALLS = 3  # stalled scenarios before the rest is given up
+from terminal_runner import LFLAG, Failure, Session, describe, run  # noqa: E402
 
 MENU_END = texts.on_terminal(texts.MENU_LINES[-1])
 CONTINUE = texts.on_terminal(texts.CONTINUE.lstrip(b"\n"))
 AGAIN = texts.on_terminal(texts.AGAIN_LINES[0])
 PRESENT_PROMPT = texts.on_terminal(texts.prompt("f", 0))  # the first of f, i and n
-LFLAG = 3
 
 
-class Failure(Exception):
-    pass
+def menu(s):
+    s.expect(MENU_END)
 
 
-class Stall(Failure):
-    """A step saw nothing of what it waited for before its time was up."""
+@contextlib.contextmanager
+def output_file():
+    """A scratch file for the program's standard output: its descriptor, and
+    a function that reads what is in it; removed afterwards."""
+    out, path = tempfile.mkstemp(prefix="compound-terminal-test-")
 
-
-def signal_name(number):
+    def written():
+        with open(path, "rb") as f:
+            return f.read()
     try:
-        return signal.Signals(number).name
-    except ValueError:
-        return f"signal {number}"
-
-
-def describe(report):
-    """What a report of the shell says happened to the program."""
-    kind, value = report[0], report[1]
-    if kind == "exited":
-        return f"exited with status {value}"
-    if kind == "signaled":
-        return f"was killed by {signal_name(value)}"
-    return f"stopped by {signal_name(value)}"
-
-
-def user_settings(fd):
-    """A user's own settings, unlike any default: erase is ^H, kill is ^K."""
-    attrs = termios.tcgetattr(fd)
-    attrs[6][termios.VERASE] = b"\x08"
-    attrs[6][termios.VKILL] = b"\x0b"
-    attrs[LFLAG] |= termios.ICANON | termios.ECHO | termios.ISIG | termios.ECHOE
-    termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    return termios.tcgetattr(fd)
-
-
-def shell(program, slave, control, reports, stdin_fd, stdout_fd, ignore):
-    """The job-control parent: runs the program in its own process group in
-    the foreground, with the signals `ignore` ignored, and tells the harness
-    whenever it stops or ends. SIGUSR1 makes it kill the program, for a
-    scenario that failed half-way."""
-    def report(*item):
-        os.write(reports, (repr(item) + "\n").encode())
-
-    os.setsid()
-    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    # Like a shell: it outlives the terminal's hang-up to tell how the program ended.
-    for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT, signal.SIGQUIT,
-                signal.SIGHUP):
-        signal.signal(sig, signal.SIG_IGN)
-    child = os.fork()
-    if child == 0:
-        os.setpgid(0, 0)
-        os.tcsetpgrp(slave, os.getpid())
-        for sig in (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT,
-                    signal.SIGQUIT, signal.SIGHUP, signal.SIGPIPE):
-            signal.signal(sig, signal.SIG_DFL)
-        for sig in ignore:  # as nohup, or a script's job in the background
-            signal.signal(sig, signal.SIG_IGN)
-        os.dup2(slave if stdin_fd is None else stdin_fd, 0)
-        os.dup2(slave if stdout_fd is None else stdout_fd, 1)
-        os.dup2(slave, 2)
-        os.execv(program, [program])
-    running = True
-
-    def kill_program(*_):
-        if running:  # not reaped yet, so the pid is still the program's
-            os.kill(child, signal.SIGKILL)
-
-    signal.signal(signal.SIGUSR1, kill_program)
-    try:
-        os.setpgid(child, child)
-    except OSError:
-        pass
-    report("started", child)
-    while True:
-        # Look first and reap after, so that kill_program never hits a pid
-        # that the program no longer holds.
-        info = os.waitid(os.P_PID, child, os.WEXITED | os.WSTOPPED | os.WNOWAIT)
-        if info.si_code not in (os.CLD_STOPPED, os.CLD_TRAPPED):
-            running = False
-        _, status = os.waitpid(child, os.WUNTRACED)
-        try:
-            os.tcsetpgrp(slave, os.getpgrp())
-            settings = termios.tcgetattr(slave)
-        except OSError:  # the terminal hung up
-            settings = None
-        if os.WIFSTOPPED(status):
-            report("stopped", os.WSTOPSIG(status), settings)
-            command = os.read(control, 16).strip()
-            if command == b"fg":
-                os.tcsetpgrp(slave, child)
-            os.killpg(child, signal.SIGCONT)
-            continue
-        if os.WIFSIGNALED(status):
-            report("signaled", os.WTERMSIG(status), settings)
-        else:
-            report("exited", os.WEXITSTATUS(status), settings)
-        os._exit(0)
-
-
-LIVE = []  # sessions not yet closed, to be ended if their scenario fails
-
-
-class Session:
-    """The program in a pseudo-terminal of its own, under the shell above;
-    standard input and output may instead be given file descriptors."""
-
-    def __init__(self, program=None, stdin_fd=None, stdout_fd=None, ignore=()):
-        program = program or PROGRAM
-        self.master, slave = pty.openpty()
-        self.before = user_settings(slave)
-        self.own_editor = stdin_fd is None and stdout_fd is None
-        control_r, self.control = os.pipe()
-        self.reports, reports_w = os.pipe()
-        pid = os.fork()
-        if pid == 0:
-            try:
-                # Only the shell's own ends: with the harness's ends closed
-                # here, the harness closing them is an end of file the shell sees.
-                for fd in [self.master, self.control, self.reports] + [
-                        fd for other in LIVE for fd in (other.master, other.control, other.reports)]:
-                    try:
-                        os.close(fd)
-                    except OSError:
-                        pass
-                shell(program, slave, control_r, reports_w, stdin_fd, stdout_fd, ignore)
-            finally:
-                os._exit(127)
-        self.shell = pid
-        os.close(slave)
-        os.close(control_r)
-        os.close(reports_w)
-        self.screen = b""
-        self.seen = 0
-        self.pending_reports = b""
-        LIVE.append(self)
-        kind, self.pid = self.report()
-        assert kind == "started"
-
-    def wait_for(self, what, ready, until_report=True):
-        """Waits until ready() gives something other than None, and returns
-        it. Fails, saying what the step waited for, once nothing new has
-        arrived for STALL_TIMEOUT seconds, after STEP_LIMIT seconds in any
-        case, and, if `until_report`, soon after the shell reports that the
-        program stopped or ended (what it wrote before may still be on its
-        way)."""
-        start = news = time.monotonic()
-        gone = None
-        while True:
-            result = ready()
-            if result is not None:
-                return result
-            now = time.monotonic()
-            if until_report and gone is None and b"\n" in self.pending_reports:
-                gone = now
-            screen = f"screen so far: ...{self.screen[-300:]!r}"
-            if gone is not None and now - gone >= GRACE:
-                report = ast.literal_eval(self.pending_reports.split(b"\n", 1)[0].decode())
-                raise Failure(f"the program {describe(report)} while the test waited for {what}; {screen}")
-            if now - news >= STALL_TIMEOUT:
-                raise Stall(f"nothing new for {STALL_TIMEOUT:g} s while the test waited for {what}; {screen}")
-            if now - start >= STEP_LIMIT:
-                raise Stall(f"output kept coming for {STEP_LIMIT:g} s while the test waited for {what}; {screen}")
-            if self._pump():
-                news = time.monotonic()
-
-    def _pump(self):
-        """Reads what the program wrote to the terminal and what the shell
-        said, if anything comes within a moment; true if something did."""
-        ready, _, _ = select.select([self.master, self.reports], [], [], 0.05)
-        news = False
-        if self.master in ready:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError as e:  # every slave closed
-                if e.errno != errno.EIO:
-                    raise
-                data = b""
-            self.screen += data
-            news = news or bool(data)
-        if self.reports in ready:
-            data = os.read(self.reports, 65536)
-            self.pending_reports += data
-            news = news or bool(data)
-        return news
-
-    # What the shell says.
-    def report(self):
-        def next_report():
-            if b"\n" not in self.pending_reports:
-                return None
-            line, self.pending_reports = self.pending_reports.split(b"\n", 1)
-            return ast.literal_eval(line.decode())
-        return self.wait_for("the shell to report that the program stopped or ended", next_report,
-                             until_report=False)
-
-    def expect(self, text):
-        """Waits for `text` to appear on the screen after what was seen so far."""
-        def found():
-            at = self.screen.find(text, self.seen)
-            if at < 0:
-                return None
-            self.seen = at + len(text)
-            return self.screen[:at]
-        return self.wait_for(f"{text!r} on the screen", found)
-
-    def wait_mode(self, key_mode):
-        """Waits for the terminal to be in key mode (no line editing), or back
-        in the user's line mode."""
-        def in_mode():
-            canonical = termios.tcgetattr(self.master)[LFLAG] & termios.ICANON
-            return True if bool(canonical) != key_mode else None
-        self.wait_for("the terminal in key mode (a key read)" if key_mode
-                      else "the terminal back in line mode", in_mode)
-
-    def key(self, data):
-        """Sends a key once the program waits for one."""
-        self.wait_mode(key_mode=True)
-        os.write(self.master, data)
-
-    def line(self, data):
-        """Types a line once the program reads a number: in the terminal's
-        line mode, or in key mode when the program edits the line itself
-        (when its output is the terminal too)."""
-        self.wait_mode(key_mode=self.own_editor)
-        os.write(self.master, data)
-
-    def menu(self):
-        self.expect(MENU_END)
-
-    def command(self, word):
-        os.write(self.control, word + b"\n")
-
-    def end(self, kind, value):
-        """Waits for the program to end; it must end as said and leave the
-        terminal with the settings it had before the program started."""
-        got = self.report()
-        if (got[0], got[1]) != (kind, value):
-            raise Failure(f"the program {describe(got)}; expected: {describe((kind, value))}")
-        if got[2] != self.before:
-            raise Failure(f"terminal settings changed:\n  before {self.before}\n  after  {got[2]}")
-        self.close()
-
-    def abort(self):
-        """Ends the program of a failed scenario, whatever it is doing."""
-        try:
-            os.kill(self.shell, signal.SIGUSR1)
-        except ProcessLookupError:
-            pass
-        self.close()
-
-    def close(self):
-        """Closes the harness's ends and waits for the shell, which then ends
-        too; a shell that does not is made to kill the program, and then
-        killed itself."""
-        if self in LIVE:
-            LIVE.remove(self)
-        for fd in (self.master, self.control, self.reports):
-            try:
-                os.close(fd)
-            except OSError:
-                pass
-        for last_resort in (signal.SIGUSR1, signal.SIGKILL):
-            deadline = time.monotonic() + 1.0
-            while time.monotonic() < deadline:
-                if os.waitpid(self.shell, os.WNOHANG) != (0, 0):
-                    return
-                time.sleep(0.01)
-            os.kill(self.shell, last_resort)
-        os.waitpid(self.shell, 0)
-
-    def after_seen(self):
-        return self.screen[self.seen:]
+        yield out, written
+    finally:
+        os.close(out)
+        os.unlink(path)
 
 
 # Scenarios. Each returns nothing and raises Failure.
 
 def session_with_echo_and_editing():
     s = Session()
-    s.menu()
+    menu(s)
     s.key(b"f")
     s.expect(PRESENT_PROMPT)
     s.line(b"1009\x080\r")  # the user's own erase key, ^H
@@ -346,7 +78,7 @@ def session_with_echo_and_editing():
 
 def repeat_and_back_to_menu():
     s = Session()
-    s.menu()
+    menu(s)
     s.key(b"p")
     s.line(b"2000 5 10\r")  # three numbers on one line: no waiting between prompts
     s.expect(texts.value_line("p", 3, "1227.83") + b"\r\n")
@@ -358,7 +90,7 @@ def repeat_and_back_to_menu():
     s.expect(b"1670.18")
     s.key(b"y")
     s.key(b"b")
-    s.menu()
+    menu(s)
     s.key(b"\x04")
     s.end("exited", 0)
     if not s.screen.endswith(MENU_END + b"\r\n"):
@@ -367,7 +99,7 @@ def repeat_and_back_to_menu():
 
 def end_of_input_at_a_number_prompt():
     s = Session()
-    s.menu()
+    menu(s)
     s.key(b"n")
     s.expect(PRESENT_PROMPT)
     s.line(b"\x04")
@@ -385,9 +117,9 @@ def type_ahead_of_the_first_menu():
 
 def arrow_and_utf8_keys_are_one_key_each():
     s = Session()
-    s.menu()
+    menu(s)
     s.key(b"\x1b[A")  # up arrow: the menu once more, not three times
-    s.menu()
+    menu(s)
     s.key(b"i")
     s.expect(texts.bare(texts.heading("i")))
     s.line(b"100 200 3\r")
@@ -416,12 +148,12 @@ def arrow_and_utf8_keys_are_one_key_each():
 
 def interrupted_read_keeps_its_input():
     s = Session()
-    s.menu()
+    menu(s)
     s.key(b"f")
     s.expect(PRESENT_PROMPT)
     s.line(b"10")
     s.expect(b"10")
-    os.kill(s.pid, signal.SIGCONT)  # a signal with a handler, mid-line
+    s.signal(signal.SIGCONT)  # a signal with a handler, mid-line
     os.write(s.master, b"00 5 10\r")
     s.expect(texts.value_line("f", 0, "1000.00"))
     s.key(b"x")
@@ -431,7 +163,7 @@ def interrupted_read_keeps_its_input():
 
 def stop_and_continue(how):
     s = Session()
-    s.menu()
+    menu(s)
     s.wait_mode(key_mode=True)
     if how.startswith("ctrl-z"):
         os.write(s.master, b"\x1a")
@@ -483,7 +215,7 @@ def stopped_again_and_again():
         if key_read:
             s.wait_mode(key_mode=True)  # the same key read waits again
 
-    s.menu()
+    menu(s)
     for _ in range(3):
         ctrl_z("at the main menu", key_read=True)
     s.key(b"f")
@@ -507,7 +239,7 @@ def ignored_from_the_start(sig):
     number is typed."""
     def scenario():
         s = Session(ignore=(sig,))
-        s.menu()
+        menu(s)
         s.wait_mode(key_mode=True)
         os.kill(s.pid, sig)
         s.key(b"f")
@@ -527,7 +259,7 @@ def killed(sig, where):
     """Ends by a signal `where` the program waits; dies of that same signal."""
     def scenario():
         s = Session()
-        s.menu()
+        menu(s)
         if where == "number":
             s.key(b"f")
             s.expect(PRESENT_PROMPT)
@@ -550,7 +282,7 @@ def killed(sig, where):
 def hang_up():
     # The window closes: the terminal goes away under a waiting key read.
     s = Session()
-    s.menu()
+    menu(s)
     s.wait_mode(key_mode=True)
     os.close(s.master)
     s.master = os.open("/dev/null", os.O_RDONLY)  # keeps close() and the pump simple
@@ -560,6 +292,124 @@ def hang_up():
     if (kind, value) not in (("exited", 2), ("signaled", signal.SIGHUP)):
         raise Failure(f"after hang-up: {kind} {value}")
     s.close()
+
+
+def hang_up_while_typing_a_number():
+    # The window closes while the program's own editor waits for a key.
+    s = Session()
+    menu(s)
+    s.key(b"f")
+    s.expect(PRESENT_PROMPT)
+    s.line(b"12")
+    s.expect(b"12")
+    os.close(s.master)
+    s.master = os.open("/dev/null", os.O_RDONLY)
+    kind, value, _ = s.report()
+    if (kind, value) not in (("exited", 2), ("signaled", signal.SIGHUP)):
+        raise Failure(f"after hang-up: {kind} {value}")
+    s.close()
+
+
+def bytes_read_past_a_key_are_the_next_keys():
+    """ESC ESC f at the menu is ESC, then Alt-f: the menu twice more; a
+    UTF-8 lead byte cut short by c after the report shows nothing, and the c
+    is the follow-up menu's key."""
+    s = Session()
+    menu(s)
+    s.key(b"\x1b\x1bf")
+    menu(s)
+    menu(s)
+    s.key(b"f")
+    s.line(b"1000 5 10\r")
+    s.expect(CONTINUE)
+    s.key(b"\xe2c")
+    s.end("exited", 1)
+    if s.screen.count(MENU_END) != 3:
+        raise Failure(f"the menu was printed {s.screen.count(MENU_END)} times, not 3")
+    if not s.screen.endswith(CONTINUE + AGAIN + texts.on_terminal(b"".join(texts.AGAIN_LINES[1:]))):
+        raise Failure(f"something of the cut-short key showed: {s.screen[-120:]!r}")
+
+
+LONG_KEY = b"\x1b[1;2;3;4;5;6;7;8;9;10~"  # 24 bytes, more than a key's bytes kept
+
+
+def a_long_escape_sequence_typed_ahead_is_one_key():
+    # Before the program shows anything: the session after it must go on.
+    s = Session()
+    os.write(s.master, LONG_KEY + b"f1000\r5\r10\r" + LONG_KEY + b"c")
+    s.end("exited", 1)
+    if texts.value_line("f", 3, "1628.89") not in s.screen or s.screen.count(MENU_END) != 2:
+        raise Failure(f"the escape sequence was more than one key: {s.screen.count(MENU_END)} menus")
+
+
+def end_of_file_key_undefined():
+    # stty eof undef: Ctrl-D is a key like any other, at the menu too.
+    s = Session(settings=lambda attrs: attrs[6].__setitem__(termios.VEOF, b"\0"))
+    menu(s)
+    s.key(b"\x04")
+    menu(s)
+    s.key(b"c")
+    menu(s)
+    s.keys("C-c")
+    s.end("signaled", signal.SIGINT)
+
+
+def keys_a_line_read_brought_in():
+    """A terminal without ICANON (stty -icanon) hands over all that was typed
+    to the number read, with the output into a file: the key reads take the
+    rest, whole keys as from the terminal, and nothing of them is written."""
+    def no_line_mode(attrs):
+        attrs[LFLAG] &= ~termios.ICANON
+        attrs[6][termios.VMIN] = 1
+        attrs[6][termios.VTIME] = 0
+    with output_file() as (out, written):
+        s = Session(stdout_fd=out, settings=no_line_mode)
+        s.key(b"f")
+        s.line(b"1000 5 10\r" + LONG_KEY + b"c")
+        s.end("exited", 1)
+        shown = written()
+    if not shown.endswith(texts.CONTINUE + texts.AGAIN) or texts.value_line("f", 3, "1628.89") not in shown:
+        raise Failure(f"the keys after the line were not taken whole: ...{shown[-200:]!r}")
+
+
+def a_terminal_left_non_blocking(output_into_a_file):
+    """Another program sharing the terminal left it non-blocking: a key read
+    and a line read wait for their keys all the same, and whatever is
+    written gets out."""
+    def scenario():
+        with output_file() as (out, written):
+            s = Session(stdout_fd=out if output_into_a_file else None, nonblocking=True)
+            s.key(b"f")
+            s.line(b"1000 5 10\r")
+            s.key(b"x")
+            s.key(b"c")
+            s.end("exited", 1)
+            shown = written() if output_into_a_file else s.screen
+        if texts.value_line("f", 3, "1628.89") not in shown:
+            raise Failure(f"the session did not get through: ...{shown[-200:]!r}")
+    return scenario
+
+
+def continued_while_waiting_in_line_mode():
+    """With the output into a file, numbers are typed in the terminal's own
+    line mode: a continue at a key read keeps key mode for that read, and
+    one while a number is typed leaves the user's line mode as it is."""
+    with output_file() as (out, written):
+        s = Session(stdout_fd=out)
+        s.wait_mode(key_mode=True)
+        s.signal(signal.SIGCONT)
+        s.key(b"f")
+        s.line(b"10")
+        s.expect(b"10")  # echoed by the terminal
+        s.signal(signal.SIGCONT)
+        s.line(b"00 5 10\r")
+        s.expect(b"00 5 10\r\n")
+        s.key(b"x")
+        s.key(b"c")
+        s.end("exited", 1)
+        shown = written()
+    if texts.value_line("f", 0, "1000.00") not in shown:
+        raise Failure(f"the number typed around the continue was lost: ...{shown[-200:]!r}")
 
 
 def input_from_a_pipe_output_on_the_terminal():
@@ -574,16 +424,11 @@ def input_from_a_pipe_output_on_the_terminal():
 
 
 def input_from_the_terminal_output_into_a_file():
-    path = f"/tmp/compound-terminal-test-{os.getpid()}.out"
-    out = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    try:
+    with output_file() as (out, written):
         s = Session(stdout_fd=out)
 
         def wait_in_file(text):
-            def written():
-                with open(path, "rb") as f:
-                    return True if text in f.read() else None
-            s.wait_for(f"{text!r} in the output file", written)
+            s.wait_for(f"{text!r} in the output file", lambda: True if text in written() else None)
 
         wait_in_file(texts.MENU_LINES[-1])  # flushed before the wait
         s.key(b"f")
@@ -594,11 +439,8 @@ def input_from_the_terminal_output_into_a_file():
         wait_in_file(b"x" + texts.AGAIN_LINES[0])
         s.key(b"\x04")
         s.end("exited", 0)
-        if not open(path, "rb").read().endswith(b"C.Exit the program\n"):
+        if not written().endswith(b"C.Exit the program\n"):
             raise Failure("wrote more than the dialog into a file at the end of input")
-    finally:
-        os.close(out)
-        os.unlink(path)
 
 
 SCENARIOS = [
@@ -622,6 +464,15 @@ SCENARIOS = [
     ("SEGV at a key read", killed(signal.SIGSEGV, "key")),
     ("ABRT at a key read", killed(signal.SIGABRT, "key")),
     ("the terminal hangs up", hang_up),
+    ("the terminal hangs up while a number is typed", hang_up_while_typing_a_number),
+    ("HUP while typing a number", killed(signal.SIGHUP, "number")),
+    ("ESC ESC f at the menu, a cut-short UTF-8 key after the report", bytes_read_past_a_key_are_the_next_keys),
+    ("an escape sequence of 24 bytes typed ahead", a_long_escape_sequence_typed_ahead_is_one_key),
+    ("stty eof undef, then Ctrl-D at the menu", end_of_file_key_undefined),
+    ("stty -icanon, output into a file: keys a line read brought in", keys_a_line_read_brought_in),
+    ("a terminal left non-blocking", a_terminal_left_non_blocking(False)),
+    ("a terminal left non-blocking, output into a file", a_terminal_left_non_blocking(True)),
+    ("a continue at a key read and at a number, output into a file", continued_while_waiting_in_line_mode),
     ("started with TERM ignored", ignored_from_the_start(signal.SIGTERM)),
     ("started with HUP ignored", ignored_from_the_start(signal.SIGHUP)),
     ("started with INT ignored", ignored_from_the_start(signal.SIGINT)),
@@ -631,38 +482,6 @@ SCENARIOS = [
     ("input from the terminal, output into a file", input_from_the_terminal_output_into_a_file),
 ]
 
-
-def run(program, scenarios, only=()):
-    """Runs each scenario whose name holds one of the words `only` (all if
-    none) against `program`, and prints how each went; gives up on the rest
-    after MAX_STALLS stalls. Returns the exit status for the whole run."""
-    global PROGRAM
-    PROGRAM = program
-    chosen = [(name, scenario) for name, scenario in scenarios
-              if not only or any(word in name for word in only)]
-    failures = 0
-    stalls = 0
-    ran = 0
-    for name, scenario in chosen:
-        if stalls == MAX_STALLS:
-            print(f"FAIL: {stalls} scenarios stalled; these did not run:")
-            for rest, _ in chosen[ran:]:
-                print(f"  {rest}")
-            failures += len(chosen) - ran
-            break
-        ran += 1
-        try:
-            scenario()
-            print(f"ok: {name}", flush=True)
-        except Failure as e:
-            failures += 1
-            stalls += isinstance(e, Stall)
-            print(f"FAIL: {name}: {e}", flush=True)
-        finally:
-            for session in list(LIVE):
-                session.abort()
-    print(f"{len(chosen) - failures} passed, {failures} failed")
-    return 1 if failures else 0
 
 
 if __name__ == "__main__":

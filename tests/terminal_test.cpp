@@ -112,12 +112,98 @@ TEST(terminal, whole_sessions_with_the_line_editor)
         { "an arrow after the report is one key, not echoed", "f1000\r5\r10\r\x1b[Ac",
             menu_text + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, ""),
             1 },
+        // Cut short by the c after it, which the next key read takes back.
+        { "a UTF-8 character cut short after the report shows nothing of it",
+            "f1000\r5\r10\r\xe2\x82"
+            "c",
+            menu_text + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, ""),
+            1 },
+        { "a lead byte alone after the report: the key after it is the next key",
+            "f1000\r5\r10\r\xe2"
+            "c",
+            menu_text + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, ""),
+            1 },
+        { "ESC ESC f at the menu is ESC, then Alt-f: two keys, neither a choice",
+            "\x1b\x1b"
+            "f\x04",
+            menu_text + menu_text + menu_text + "\n", 0 },
+        // Longer than the program keeps of a key: its tail is never keys.
+        { "an escape sequence of 24 bytes at the menu is one key", "\x1b[1;2;3;4;5;6;7;8;9;10~f1000\r5\r10\rxc",
+            menu_text + menu_text + worked, 1 },
+        // A mouse report from a large window, as a terminal may send it.
+        { "an escape sequence of 18 bytes in a number is one key, and does nothing",
+            "f1\x1b[<35;12345;67890M000\r5\r10\rxc", menu_text + worked, 1 },
+        // The editor takes the first parameter and the last byte: Home.
+        { "what a long escape sequence does depends on its first and last bytes",
+            "f000\x1b[1;2;3;4;5;6;7;8;9;10~1\r5\r10\rxc",
+            menu_text
+                + calculation(
+                    'f', { "000\r000\b\b\b\r1000\b\b\b\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }),
+            1 },
+        { "an escape sequence of 24 bytes after the report is one key, not echoed",
+            "f1000\r5\r10\r\x1b[1;2;3;4;5;6;7;8;9;10~c",
+            menu_text + calculation('f', { "1000\n", "5\n", "10\n" }, { "1000.00", "5.00", "10.00", "1628.89" }, ""),
+            1 },
+        { "Alt with an escape sequence of 25 bytes is one key", "\x1b\x1b[1;2;3;4;5;6;7;8;9;10Af1000\r5\r10\rxc",
+            menu_text + menu_text + worked, 1 },
+        { "ESC O with digits and a tilde is one key in a number", "f1\x1bO2~000\r5\r10\rxc", menu_text + worked, 1 },
+        // U+0800 to U+0FFF begin with E0: Devanagari, Thai.
+        { "letters whose first byte is E0 are typed and erased whole",
+            "f\xe0\xa4\x85\xe0\xb8\x81\x7f\x7f"
+            "1000\r5\r10\rxc",
+            menu_text
+                + calculation('f', { "\xe0\xa4\x85\xe0\xb8\x81\b \b\b \b1000\n", "5\n", "10\n" },
+                    { "1000.00", "5.00", "10.00", "1628.89" }),
+            1 },
     };
     for (const terminal_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string screen;
         EXPECT_EQ(console::testing::run_terminal_session(c.keys, screen, run_menu), c.status);
         EXPECT_EQ(screen, c.screen);
+    }
+}
+
+// Typed ahead in a terminal without ICANON, with the output into a file: a
+// number read brings in the keys after its line too, and the key reads take
+// them from there, whole keys as from the terminal.
+TEST(terminal, keys_that_a_line_read_brought_in)
+{
+    const std::string report = calculation('f', { "", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" }, "");
+    const struct {
+        const char* name;
+        std::string keys;
+        std::size_t chunk;
+        std::string output;
+        int status;
+    } cases[] = {
+        { "a character is echoed, and the next key follows",
+            "f1000 5 10\n\xc3\xa9"
+            "c",
+            64, menu_text + calculation('f', { "", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" }, "\xc3\xa9"),
+            1 },
+        { "an escape sequence of 24 bytes is one key", "f1000 5 10\n\x1b[1;2;3;4;5;6;7;8;9;10~c", 64,
+            menu_text + report, 1 },
+        // The read ends within the key: its rest comes from the terminal.
+        { "a key begun in the line read ends with the terminal's bytes", "f1000 5 10\n\x1b[1;23;4~c", 15,
+            menu_text + report, 1 },
+        { "a long escape sequence begun in the line read", "f1000 5 10\n\x1b[1;2;3;4;5;6;7;8;9;10;11~c", 26,
+            menu_text + report, 1 },
+        // At the follow-up menu a lead byte, broken off by the 2 of the next
+        // number: the 2 is read past the key, and the line read takes it first.
+        { "a byte read past a key begins the next line",
+            "f1000 5 10\nx\xe2"
+            "2000 5 10\nxc",
+            10,
+            menu_text + calculation('f', { "", "", "" }, { "1000.00", "5.00", "10.00", "1628.89" })
+                + calculation('f', { "", "", "" }, { "2000.00", "5.00", "10.00", "3257.79" }),
+            1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        EXPECT_EQ(console::testing::run_line_mode_session(c.keys, output, run_menu, c.chunk), c.status);
+        EXPECT_EQ(output, c.output);
     }
 }
 

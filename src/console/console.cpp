@@ -129,15 +129,21 @@ char terminal_key()
         last_key.size = static_cast<std::size_t>(size);
         return static_cast<char>(last_key.bytes[0]);
     }
+    // The whole key, however long; of an escape sequence longer than the
+    // program keeps, its first bytes and its last, as terminal::read_key
+    // keeps them. A key that goes on past what the line read brought in ends
+    // with the terminal's next bytes.
     bool whole = true;
-    std::size_t size = key_length(next_bytes(), pending(in), whole);
-    if (size > key_most) {
-        size = key_most;
-    }
-    std::memcpy(last_key.bytes, next_bytes(), size);
-    last_key.size = size;
-    for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t length = key_length(next_bytes(), pending(in), whole);
+    const std::size_t kept = std::min(length, key_most);
+    std::memcpy(last_key.bytes, next_bytes(), kept);
+    last_key.bytes[kept - 1] = next_bytes()[length - 1];
+    last_key.size = kept;
+    for (std::size_t i = 0; i < length; ++i) {
         read_byte(in);
+    }
+    if (!whole) {
+        last_key.size = static_cast<std::size_t>(terminal::finish_key(last_key.bytes, kept, key_most));
     }
     return static_cast<char>(last_key.bytes[0]);
 }

@@ -6,7 +6,9 @@
 
 namespace console {
 
-// The most bytes one key may send; a longer escape sequence is cut here.
+// The most bytes of one key the program keeps. Only an escape sequence can be
+// longer, by its parameters: it is read to its end all the same, one key,
+// and kept as its first key_most - 1 bytes and its last byte.
 inline constexpr std::size_t key_most = 16;
 
 // The length of the key at the start of `p`, given `n` bytes of it (n >= 1):

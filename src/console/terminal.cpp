@@ -78,6 +78,13 @@ long next_key_bytes(unsigned char* bytes, std::size_t most, bool ready)
 // Reads the rest of the key whose first `size` bytes are in `key`, and only
 // as long as it follows at once. Bytes that turn out to begin the next key are
 // carried to the next read. Returns the key's size, at most `most`.
+//
+// Only an escape sequence can be longer than `most`, by its parameter bytes:
+// it is read to its end all the same, so that none of it is taken for the
+// keys after it. Its first bytes are kept, and its last one in the last
+// place; the parameters in between are dropped. The bytes of the sequence
+// before the last place are all parameters, so that what the key is, and
+// where it ends, depends on the byte in the last place alone.
 std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
 {
     for (;;) {
@@ -87,14 +94,15 @@ std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
             carry(key + length, size - length);
             return length;
         }
-        if (whole || size == most || !key_bytes_within(rest_of_key_ms)) {
+        if (whole || (size == most && most < 3) || !key_bytes_within(rest_of_key_ms)) {
             return size;
         }
-        const long got = next_key_bytes(key + size, most - size, false);
+        const std::size_t at = size == most ? most - 1 : size;
+        const long got = next_key_bytes(key + at, most - at, false);
         if (got <= 0) {
             return size;
         }
-        size += static_cast<std::size_t>(got);
+        size = at + static_cast<std::size_t>(got);
     }
 }
 
@@ -173,6 +181,14 @@ long read_key(unsigned char* key, std::size_t most)
     if (key[0] == end_of_file) {
         return 0;
     }
+    return static_cast<long>(size);
+}
+
+long finish_key(unsigned char* key, std::size_t size, std::size_t most)
+{
+    platform::begin_key_read();
+    size = rest_of_key(key, size, most);
+    platform::end_key_read();
     return static_cast<long>(size);
 }
 

@@ -15,10 +15,16 @@ namespace console::terminal {
 void open(bool output_terminal);
 
 // Reads one key press, without echo and without Enter: its bytes, at most
-// `most` (an arrow or a non-ASCII letter is one key of several bytes); 0 at
+// `most` (an arrow or a non-ASCII letter is one key of several bytes; a
+// longer escape sequence is read whole and kept as keys.h says); 0 at
 // the end of input (the end-of-file key, or the terminal gone); -1 with errno
 // set on failure. Keys typed ahead are kept, in order.
 long read_key(unsigned char* key, std::size_t most);
+
+// Reads the rest of a key press whose first `size` bytes (at most `most`)
+// are in `key`, read with a line that ended before the key did: as read_key
+// reads it, and with its result.
+long finish_key(unsigned char* key, std::size_t size, std::size_t most);
 
 // Reads one line typed in answer to `prompt` (the text that asked for it,
 // which selects the earlier lines offered to recall), up to `size` bytes with

@@ -34,7 +34,7 @@ using testing::memory;
 
 streams open()
 {
-    return { memory.terminal, memory.terminal };
+    return { memory.terminal, memory.terminal && !memory.output_file };
 }
 
 long read_input(char* buffer, std::size_t size)

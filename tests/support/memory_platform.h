@@ -18,6 +18,10 @@ struct memory_streams {
     // time, and numbers typed in the program's own line editor.
     bool terminal = false;
     std::size_t columns = 80;
+    // With `terminal`: the output goes to a file instead, so numbers are
+    // typed in the terminal's own line mode, up to `chunk` bytes a read (a
+    // terminal without ICANON gives all that was typed).
+    bool output_file = false;
 };
 extern memory_streams memory;
 

@@ -33,4 +33,11 @@ int run_terminal_session(std::string_view keys, std::string& screen, void (*body
     return run({ keys, 1, &screen, true, columns }, body);
 }
 
+int run_line_mode_session(std::string_view keys, std::string& output, void (*body)(), std::size_t chunk)
+{
+    memory_streams streams{ keys, chunk == 0 ? 1 : chunk, &output, true };
+    streams.output_file = true;
+    return run(streams, body);
+}
+
 } // namespace console::testing

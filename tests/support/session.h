@@ -20,4 +20,9 @@ int run_session(std::string_view input, std::string& output, void (*body)(), std
 // program writes, the line editor's drawing included.
 int run_terminal_session(std::string_view keys, std::string& screen, void (*body)(), std::size_t columns = 80);
 
+// The same with standard input a terminal whose line mode hands over up to
+// `chunk` bytes a read, as one without ICANON does, and the output into a
+// file, `output`.
+int run_line_mode_session(std::string_view keys, std::string& output, void (*body)(), std::size_t chunk);
+
 } // namespace console::testing
