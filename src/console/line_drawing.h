@@ -9,9 +9,10 @@
 // end, which a terminal that rewraps its rows has moved onto the rows
 // below), ESC [ 6 n to ask where the cursor now is, and ESC [ n A to go up
 // to the row the line starts on when the answer shows that the terminal
-// rewrapped the row under the cursor (tmux, VTE, kitty, Windows Terminal do;
-// xterm cuts the row instead). Where the answer could mean either, or none
-// comes, the line is drawn on the cursor's row: never over what is above it.
+// rewrapped the row under the cursor (as tmux does, and VTE, kitty and
+// Windows Terminal; xterm cuts the row instead). Where the answer could mean
+// either, or none comes, the line is drawn on the cursor's row: never over
+// what is above it.
 #pragma once
 
 #include <cstddef>

@@ -40,8 +40,8 @@ inline constexpr std::uint16_t typing = edit_history::most_lines;
 
 // The lines the user has moved to and edited while one line is edited: the
 // one being typed before the first Up, and each recalled line as the user
-// left it, kept in `pool` until Enter (in all as many bytes as the history
-// holds; past that the bell refuses to move on).
+// left it, kept in `pool` until Enter: in all as many bytes as the history
+// holds, past which the user cannot leave an edited line (no_room below).
 struct recall {
     std::uint16_t shown; // which line the editor shows: an entry, or `typing`
     char draft[capacity];
