@@ -58,6 +58,8 @@ TEST(keys, an_escape_sequence_is_one_key)
         { "\x1b\x1bx", 1, true }, // ESC, then Alt-x
         { "\x1bx", 2, true }, // Alt-x
         { "\x1b\x7f", 2, true }, // Alt-Backspace
+        { "\x1b\x08x", 2, true }, // Alt-Backspace as some terminals send it
+        { "\x1b[12;40Rx", 8, true }, // the terminal's answer to where its cursor is
         { "\x1b\xc3\xa9x", 3, true }, // Alt-é
         { "\x1b\xe2\x82", 3, false },
     });

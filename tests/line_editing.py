@@ -178,6 +178,23 @@ def editing_keys_do_what_they_say(w):
         ([b"\x1b\x1b[D"], "12 345|"),
         ([b"\x1b\x1bOD"], "12 345|"),
         ([b"\xc35"], "12 3455|"),
+        # The keys of readline's emacs mode, as bash and python3 have them.
+        (["M-b"], "12 |345"),  # a word left
+        (["C-Left"], "12 |345"),
+        (["M-Left"], "12 |345"),
+        (["C-a", "M-f"], "12| 345"),  # to the end of the next word
+        (["C-a", "C-Right"], "12| 345"),
+        (["M-BSpace"], "12 |"),  # kills the word before the cursor
+        (["C-a", "M-d"], "| 345"),  # and after it
+        (["C-w", "C-a", "C-y"], "345|12"),  # yanks what the last kill took
+        (["M-b", "C-k", "M-BSpace", "C-e", "C-y"], "12 345|"),  # kills in a row add up
+        (["C-t"], "12 354|"),  # transposes
+        (["C-_"], "|"),  # undoes the typing
+        (["BSpace", "C-_"], "12 345|"),
+        (["C-x", "C-u"], "|"),
+        (["C-x", "BSpace"], "|"),
+        (["C-x", "a"], "12 345|"),  # a pair that means nothing: both keys taken
+        (["C-r", "M-."], "12 345|"),  # not bound
     ]
     w.type_text("f")
     prompt(w, PROMPT_PRESENT)
@@ -306,6 +323,90 @@ def a_long_line_scrolls_in_its_row_and_follows_the_width(w):
     w.wait_row(digits + "|")
     w.keys("C-u")
     report_shows(w, "2000\r5\r10\r", PRESENT_IS, ["2000.00"])
+
+
+@scenario
+def a_calculation_typed_with_readline_s_keys(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    w.type_text("1 000")
+    w.keys("C-Left", "BSpace")
+    w.wait_row("1|000")
+    w.keys("Enter")
+    prompt(w, PROMPT_RATE)
+    w.type_text("5x")
+    w.keys("C-_")
+    w.wait_row("|")
+    w.type_text("5\r")
+    prompt(w, PROMPT_YEARS)
+    w.type_text("01")
+    w.keys("C-t")
+    w.wait_row("10|")
+    report_shows(w, "\r", FUTURE_IS, ["1628.89"])
+
+
+@scenario
+def an_edit_to_a_recalled_number_lasts_until_enter(w):
+    w.type_text("f")
+    for number in ("1000", "2000"):
+        prompt(w, PROMPT_PRESENT, 1 if number == "1000" else 2)
+        w.type_text(number + "\r5\r10\r")
+        w.wait_for(CONTINUE, 1 if number == "1000" else 2)
+        w.type_text("xa")
+    prompt(w, PROMPT_PRESENT, 3)
+    w.keys("Up")
+    w.wait_row("2000|")
+    w.type_text("5")
+    w.keys("Up")
+    w.wait_row("1000|")
+    w.keys("Down")
+    w.wait_row("20005|")  # the edit is still there
+    w.keys("Up", "Up", "Down", "BSpace", "BSpace")
+    w.wait_row("200|")
+    w.keys("Enter")
+    prompt(w, PROMPT_RATE, 3)
+    w.type_text("5\r10\r")
+    w.wait_for(CONTINUE, 3)
+    if answer(w.rows(), PRESENT_IS) != ["1000.00", "2000.00", "200.00"]:
+        raise Failure(f"the recalled and edited line gave {answer(w.rows(), PRESENT_IS)}")
+    w.type_text("xa")
+    prompt(w, PROMPT_PRESENT, 4)
+    for row in ("200|", "2000|", "1000|"):  # the recalled lines as they were given
+        w.keys("Up")
+        w.wait_row(row)
+    w.keys("C-u")
+    report_shows(w, "3\r5\r10\r", PRESENT_IS, ["1000.00", "2000.00", "200.00", "3.00"])
+
+
+@scenario
+def a_long_line_stays_whole_and_a_narrower_window_leaves_no_stray_row(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    line = "0" * 60 + "1234567890"  # 70 characters: the cursor in column 70
+    w.type_text(line)
+    w.wait_row(line + "|")
+    tmux("resize-window", "-t", w.name, "-x", "30")
+    no_stray_row(w, "00001234567890|")
+    w.type_text("5")
+    no_stray_row(w, "000012345678905|")
+    w.keys("BSpace")
+    no_stray_row(w, "00001234567890|")
+    w.keys("Enter")
+    prompt(w, PROMPT_RATE)
+    rows = w.rows()  # rows the terminal wrapped, joined
+    if rows[rows.index(PROMPT_PRESENT) + 1] != line:
+        raise Failure(f"the finished line shows {rows[rows.index(PROMPT_PRESENT) + 1]!r}, not the whole line")
+    report_shows(w, "5\r10\r", PRESENT_IS, ["1234567936.00"])
+
+
+def no_stray_row(w, row):
+    """The line is on the row under its prompt, shown as `row`, and no other
+    row holds any of it."""
+    w.wait_row(row)
+    _, y = w.cursor()
+    visible = [r.rstrip() for r in w.visible_rows()]
+    if visible[y - 1] != PROMPT_PRESENT or any(visible[y + 1:]):
+        raise Failure("rows around the line:\n" + "\n".join(visible[max(0, y - 3):]))
 
 
 # A session as steps: the keys, and the text that shows once the program
@@ -448,6 +549,10 @@ SCENARIOS = [
     ("a line of 4095 bytes, and the bell for more", a_line_holds_4095_bytes),
     ("keys typed ahead", keys_typed_ahead_are_edited_at_the_next_prompt),
     ("Ctrl-D on an empty line", ctrl_d_on_an_empty_line_ends_the_input),
+    ("a calculation typed with readline's keys", a_calculation_typed_with_readline_s_keys),
+    ("an edit to a recalled number lasts until Enter", an_edit_to_a_recalled_number_lasts_until_enter),
+    ("a long line stays whole; a narrower window leaves no stray row",
+     a_long_line_stays_whole_and_a_narrower_window_leaves_no_stray_row),
     ("Ctrl-Z where the system discards the stop",
      lambda: ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(run="exec ")),
     ("the user's erase, kill and word-erase characters",

@@ -1,6 +1,7 @@
-// The line editor, key by key: what the line becomes and what a terminal row
+// The line editor, key by key: what the line becomes and what the terminal
 // shows, kept by a small model screen that applies the editor's output as a
-// terminal would.
+// terminal would, rewrapping its rows when the window narrows (as tmux, VTE,
+// kitty) or cutting them (as xterm), and answering where its cursor is.
 #include "console/keys.h"
 #include "console/line_editor.h"
 
@@ -17,15 +18,17 @@ namespace {
 
 using console::edit_history;
 using console::edit_keys;
+using console::edit_memory;
 using console::edit_step;
 using console::line_editor;
 using console::output_buffer;
 
 constexpr edit_keys standard = console::default_edit_keys;
 
-// Two prompts.
+// Two prompts, and what the screen shows above the first line.
 const char present_prompt[] = "Enter your present value\n";
 const char years_prompt[] = "Enter the amount of years\n";
+const char heading[] = "SOLVING FOR FUTURE VALUE\n\n\n";
 
 std::string written;
 
@@ -54,109 +57,247 @@ std::vector<std::string> characters(std::string_view text)
     return list;
 }
 
-// One terminal row: \r goes to the left edge, \b one column left, text fills
-// one cell a character and moves right, "\n" ends the row (as the terminal's
-// usual output settings show it, at the left edge of the next). A character
-// written in the last column leaves the cursor there, and the next one would
-// wrap to the next row: that is counted as a fault, and so is anything else.
+// A terminal's screen, as tall as it needs to be: rows of cells, the cursor,
+// and a row's end that wraps onto the next. \r goes to the left edge, \b one
+// column left, "\n" to the left edge of the next row (as the terminal's
+// usual output settings show it), text fills a cell a character; a character
+// written in the last column leaves the cursor there, and the next one wraps
+// to the next row. ESC [ n A goes up, ESC [ J clears from the cursor to the
+// end, ESC [ 6 n is answered in `answers`; anything else is a fault.
 struct model_screen {
-    explicit model_screen(std::size_t width)
+    struct row {
+        std::vector<std::string> cells; // "" where nothing was written
+        bool wraps = false; // its end goes on in the next row
+    };
+
+    model_screen(std::size_t width, bool rewrapping)
         : columns(width)
-        , cells(width)
+        , rewraps(rewrapping)
     {
+        reach(0);
     }
 
-    // The terminal's new width: it keeps what fits of the row.
-    void resize(std::size_t width)
+    void reach(std::size_t r)
     {
-        columns = width;
-        cells.resize(width);
-        column = std::min(column, width - 1);
+        while (rows.size() <= r) {
+            rows.push_back({ std::vector<std::string>(columns), false });
+        }
     }
 
     void apply(std::string_view bytes)
     {
-        for (const char b : bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const char b = bytes[i];
             const auto c = static_cast<unsigned char>(b);
-            if (c == '\r' || c == '\n' || c == '\b') {
-                at_edge = false;
-            }
-            if (c == '\r') {
-                column = 0;
+            if (c == 0x1B) {
+                i = sequence(bytes, i);
+            } else if (c == '\r') {
+                x = 0;
+                pending = false;
             } else if (c == '\n') {
-                rows_done.push_back(row());
-                cells.assign(columns, "");
-                column = 0;
+                x = 0;
+                reach(++y);
+                pending = false;
             } else if (c == '\b') {
-                column = column > 0 ? column - 1 : 0;
+                x = x > 0 ? x - 1 : 0;
+                pending = false;
             } else if (c == '\a') {
                 ++bells;
-            } else if (continuation(b) && column > 0 && !cells[column - 1].empty()
-                && static_cast<unsigned char>(cells[column - 1][0]) >= 0xC2) {
-                cells[column - 1] += b;
+            } else if (continuation(b) && last != nullptr && !last->empty()
+                && static_cast<unsigned char>((*last)[0]) >= 0xC2) {
+                *last += b;
             } else if ((c >= 0x20 && c < 0x7F) || (c >= 0xC2 && c <= 0xF4)) {
-                if (at_edge) {
-                    wrapped = true;
-                }
-                cells[column] = std::string(1, b);
-                if (column + 1 < columns) {
-                    ++column;
-                } else {
-                    at_edge = true;
-                }
+                character(std::string(1, b));
             } else {
                 ++others;
             }
         }
     }
 
-    // The row's text, without the blanks at its end.
-    std::string row() const
+    void character(const std::string& cell)
     {
-        std::string text;
-        for (const std::string& cell : cells) {
-            text += cell.empty() ? " " : cell;
+        if (pending) {
+            rows[y].wraps = true;
+            reach(++y);
+            x = 0;
+            pending = false;
+            ++wraps;
         }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
+        rows[y].cells[x] = cell;
+        last = &rows[y].cells[x];
+        if (x + 1 < columns) {
+            ++x;
+        } else {
+            pending = true;
+        }
     }
 
-    // The same with '|' where the cursor is.
+    // The escape sequence at `at`; returns where it ends.
+    std::size_t sequence(std::string_view bytes, std::size_t at)
+    {
+        std::size_t end = at + 2;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
+            ++end;
+        }
+        if (at + 1 >= bytes.size() || bytes[at + 1] != '[' || end >= bytes.size()) {
+            ++others;
+            return bytes.size();
+        }
+        const std::string number(bytes.substr(at + 2, end - at - 2));
+        const std::size_t n = number.empty() ? 0 : std::stoul(number);
+        pending = false;
+        last = nullptr;
+        switch (bytes[end]) {
+        case 'A':
+            y -= std::min(y, std::max<std::size_t>(n, 1));
+            break;
+        case 'J':
+            if (n != 0) {
+                ++others;
+            }
+            std::fill(rows[y].cells.begin() + static_cast<long>(x), rows[y].cells.end(), "");
+            rows[y].wraps = false;
+            rows.resize(y + 1);
+            break;
+        case 'n':
+            if (n == 6) {
+                answers += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "R";
+            } else {
+                ++others;
+            }
+            break;
+        default:
+            ++others;
+        }
+        return end;
+    }
+
+    // The window's new width. Rewrapping, each run of rows that wrap is laid
+    // out again in the new width and the cursor keeps its place in its text;
+    // cutting, each row keeps what fits and the cursor stays on its row.
+    void resize(std::size_t width)
+    {
+        pending = false;
+        last = nullptr;
+        if (!rewraps) {
+            for (row& r : rows) {
+                r.cells.resize(width);
+            }
+            x = std::min(x, width - 1);
+            columns = width;
+            return;
+        }
+        std::vector<row> laid;
+        std::size_t new_x = 0;
+        std::size_t new_y = 0;
+        for (std::size_t first = 0; first < rows.size();) {
+            std::size_t end = first;
+            while (rows[end].wraps && end + 1 < rows.size()) {
+                ++end;
+            }
+            std::vector<std::string> text;
+            std::size_t cursor = std::string::npos;
+            for (std::size_t r = first; r <= end; ++r) {
+                if (r == y) {
+                    cursor = text.size() + x;
+                }
+                std::size_t used = columns;
+                if (r == end) {
+                    while (used > 0 && rows[r].cells[used - 1].empty()) {
+                        --used;
+                    }
+                }
+                text.insert(text.end(), rows[r].cells.begin(), rows[r].cells.begin() + static_cast<long>(used));
+            }
+            std::size_t count = std::max<std::size_t>(1, (text.size() + width - 1) / width);
+            if (cursor != std::string::npos) {
+                count = std::max(count, cursor / width + 1);
+                new_y = laid.size() + cursor / width;
+                new_x = cursor % width;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                row r{ std::vector<std::string>(width), k + 1 < count };
+                for (std::size_t i = 0; i < width && k * width + i < text.size(); ++i) {
+                    r.cells[i] = text[k * width + i];
+                }
+                laid.push_back(r);
+            }
+            first = end + 1;
+        }
+        rows = laid;
+        x = new_x;
+        y = new_y;
+        columns = width;
+    }
+
+    std::string text(std::size_t r) const
+    {
+        std::string t;
+        for (const std::string& cell : rows[r].cells) {
+            t += cell.empty() ? " " : cell;
+        }
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    }
+
+    // The cursor's row, with '|' where the cursor is.
     std::string row_with_cursor() const
     {
-        std::string text;
+        std::string t;
         for (std::size_t i = 0; i < columns; ++i) {
-            if (i == column) {
-                text += '|';
+            if (i == x) {
+                t += '|';
             }
-            text += cells[i].empty() ? " " : cells[i];
+            t += rows[y].cells[i].empty() ? " " : rows[y].cells[i];
         }
-        return text.substr(0, text.find_last_not_of(' ') + 1);
+        return t.substr(0, t.find_last_not_of(' ') + 1);
     }
 
     std::size_t columns;
-    std::vector<std::string> cells;
-    std::size_t column = 0;
+    bool rewraps;
+    std::vector<row> rows;
+    std::size_t x = 0;
+    std::size_t y = 0;
+    bool pending = false; // the cursor waits in the last column
+    std::string* last = nullptr; // the cell last written, for the rest of its character
     int bells = 0;
     int others = 0;
-    bool at_edge = false; // a character was written in the last column
-    bool wrapped = false;
-    std::vector<std::string> rows_done;
+    int wraps = 0;
+    std::string answers; // what the terminal sends back
 };
 
-// One line typed at a prompt, on a screen `columns` wide.
+struct options {
+    std::size_t columns = 80;
+    edit_keys keys = standard;
+    edit_memory* memory = nullptr;
+    std::string_view prompt = present_prompt;
+    bool rewraps = true; // the terminal rewraps its rows, as tmux; else it cuts them, as xterm
+};
+
+// One line typed at a prompt. `before` is the same terminal with the same
+// output above the line and nothing else, the screen the line must leave
+// alone whatever the window does.
 struct typing {
-    explicit typing(std::size_t width = 80, const edit_keys& keys = standard, edit_history* shared = nullptr,
-        std::string_view prompt = present_prompt)
-        : columns(width)
-        , screen(width)
+    explicit typing(const options& o = {})
+        : columns(o.columns)
+        , screen(o.columns, o.rewraps)
+        , before(o.columns, o.rewraps)
     {
         out->write = into_written;
         written.clear();
-        console::edit_start(*editor, shared != nullptr ? *shared : *own_history, prompt, keys, width);
+        const std::string above = std::string(heading) + std::string(o.prompt);
+        screen.apply(above);
+        before.apply(above);
+        screen.wraps = 0; // the heading's, on a narrow screen
+        console::edit_start(*editor, o.memory != nullptr ? *o.memory : *own_memory, o.prompt, o.keys, o.columns);
+    }
+
+    explicit typing(std::size_t width)
+        : typing(options{ width })
+    {
     }
 
     // Feeds `bytes`, split into keys as the key reader splits them, and checks
-    // after each key that the row shows the line as it stands.
+    // after each key that the screen shows the line as it stands.
     edit_step type(std::string_view bytes)
     {
         edit_step step = editor->state;
@@ -164,23 +305,42 @@ struct typing {
             bool whole = true;
             const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
             const std::size_t n = console::key_length(p, bytes.size(), whole);
-            step = console::edit_key(*editor, p, n, *out);
+            step = key(std::string_view(bytes.data(), n));
             bytes.remove_prefix(n);
-            take_output();
-            if (step == edit_step::editing && check_each_key) {
+            if (step == edit_step::editing && check_each_key && !console::edit_awaits_answer(*editor)) {
                 check_row();
             }
         }
         return step;
     }
 
-    void redraw(std::size_t width)
+    edit_step key(std::string_view k)
+    {
+        const edit_step step
+            = console::edit_key(*editor, reinterpret_cast<const unsigned char*>(k.data()), k.size(), *out);
+        take_output();
+        return step;
+    }
+
+    // The window changes width under the line, and the editor is told.
+    void resize(std::size_t width)
     {
         columns = width == 0 ? 80 : width;
         screen.resize(columns);
+        before.resize(columns);
         console::edit_redraw(*editor, width, *out);
         take_output();
-        check_row();
+    }
+
+    // The terminal's answers, as the next keys; the caller checks the screen.
+    void answer()
+    {
+        const std::string answers = screen.answers;
+        screen.answers.clear();
+        const bool check = check_each_key;
+        check_each_key = false;
+        type(answers);
+        check_each_key = check;
     }
 
     void take_output()
@@ -189,12 +349,21 @@ struct typing {
         screen.apply(written);
         output += written;
         written.clear();
+        if (answer_at_once && !screen.answers.empty()) {
+            answer();
+        }
     }
 
-    // The row holds a window of the line, at most columns - 1 characters, with
-    // the cursor on its character; the whole line if it fits.
+    // Above the line, the screen as it was; on the row under the prompt, a
+    // window of the line, at most columns - 1 characters, with the cursor on
+    // its character (the whole line if it fits); nothing below.
     void check_row() const
     {
+        ASSERT_EQ(screen.y, before.y) << "the line's row moved: " << screen.row_with_cursor();
+        check_above();
+        for (std::size_t r = screen.y + 1; r < screen.rows.size(); ++r) {
+            ASSERT_EQ(screen.text(r), "") << "row " << r << " below the line";
+        }
         // Where each character starts, and the end.
         const std::string_view text = console::edit_line(*editor);
         std::vector<std::size_t> starts;
@@ -202,23 +371,23 @@ struct typing {
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (!continuation(text[i])) {
                 starts.push_back(i);
-                cursor += i < editor->cursor ? 1U : 0U;
+                cursor += i < editor->line.cursor ? 1U : 0U;
             }
         }
         const std::size_t size = starts.size();
         starts.push_back(text.size());
 
-        const std::size_t width = columns - 1;
-        ASSERT_LE(screen.column, cursor);
-        ASSERT_LT(screen.column, width);
-        const std::size_t scroll = cursor - screen.column;
+        const std::size_t width = columns > 1 ? columns - 1 : 1;
+        ASSERT_LE(screen.x, cursor);
+        ASSERT_LT(screen.x, width);
+        const std::size_t scroll = cursor - screen.x;
         if (size < width) {
             EXPECT_EQ(scroll, 0U);
         }
         // The last column holds no character of the line (else the next one
         // would wrap); it keeps what it held, or a redraw's blank.
         for (std::size_t i = 0; i < width; ++i) {
-            const std::string& cell = screen.cells[i];
+            const std::string& cell = screen.rows[screen.y].cells[i];
             if (scroll + i < size) {
                 const std::size_t k = scroll + i;
                 ASSERT_EQ(cell, text.substr(starts[k], starts[k + 1] - starts[k]))
@@ -228,7 +397,34 @@ struct typing {
             }
         }
         EXPECT_EQ(screen.others, 0);
-        EXPECT_FALSE(screen.wrapped);
+        EXPECT_EQ(screen.wraps, 0);
+    }
+
+    // The rows above the line are what the terminal alone made of them.
+    void check_above() const
+    {
+        ASSERT_GE(screen.rows.size(), before.y);
+        for (std::size_t r = 0; r < before.y; ++r) {
+            ASSERT_EQ(screen.text(r), before.text(r)) << "row " << r << " above the line";
+        }
+    }
+
+    // After Enter: the rows from the line's first, as one text where each
+    // wraps onto the next; the cursor on the row after them.
+    std::string finished() const
+    {
+        std::string text;
+        std::size_t r = before.y;
+        for (; r < screen.rows.size(); ++r) {
+            text += screen.rows[r].wraps ? std::string(screen.text(r)).append(columns - screen.text(r).size(), ' ')
+                                         : screen.text(r);
+            if (!screen.rows[r].wraps) {
+                break;
+            }
+        }
+        EXPECT_EQ(screen.y, r + 1);
+        EXPECT_EQ(screen.x, 0U);
+        return text;
     }
 
     std::string line() const
@@ -238,10 +434,12 @@ struct typing {
 
     std::size_t columns;
     bool check_each_key = true; // off for lines of thousands of keys
+    bool answer_at_once = true; // the terminal answers as soon as asked
     std::unique_ptr<line_editor> editor = std::make_unique<line_editor>();
-    std::unique_ptr<edit_history> own_history = std::make_unique<edit_history>();
+    std::unique_ptr<edit_memory> own_memory = std::make_unique<edit_memory>();
     std::unique_ptr<output_buffer> out = std::make_unique<output_buffer>();
     model_screen screen;
+    model_screen before;
     std::string output; // every byte the editor wrote
 };
 
@@ -250,29 +448,60 @@ std::string esc(std::string_view rest)
     return "\x1b" + std::string(rest);
 }
 
+std::string times(std::size_t n, std::string_view keys)
+{
+    std::string all;
+    for (std::size_t i = 0; i < n; ++i) {
+        all += keys;
+    }
+    return all;
+}
+
 struct edit_case {
     std::string keys;
     const char* row; // with '|' at the cursor
 };
 
 // Each case typed on an 80-column screen, then Enter: the row while editing,
-// the line, and the row left on the screen.
-void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = standard)
+// the line, and the row left on the screen; `bells` rung on the way. The
+// row shows no blanks after the line's last character.
+void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = standard, int bells = 0)
 {
     for (const edit_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
-        typing t(80, keys);
+        options o;
+        o.keys = keys;
+        typing t(o);
         ASSERT_EQ(t.type(c.keys), edit_step::editing);
-        EXPECT_EQ(t.screen.row_with_cursor(), c.row);
-        std::string line = c.row;
+        const std::string row = c.row;
+        EXPECT_EQ(t.screen.row_with_cursor(), row.substr(0, row.find_last_not_of(' ') + 1));
+        std::string line = row;
         line.erase(line.find('|'), 1);
         ASSERT_EQ(t.type("\r"), edit_step::line_done);
         EXPECT_EQ(t.line(), line);
-        ASSERT_EQ(t.screen.rows_done.size(), 1U);
-        EXPECT_EQ(t.screen.rows_done[0], line.substr(0, line.find_last_not_of(' ') + 1));
+        EXPECT_EQ(t.finished(), line.substr(0, line.find_last_not_of(' ') + 1));
         EXPECT_EQ(t.output.back(), '\n');
-        EXPECT_EQ(t.screen.bells, 0);
+        EXPECT_EQ(t.screen.bells, bells);
     }
+}
+
+// The line given at `prompt` with `keys`, kept in `memory`.
+std::string give(edit_memory& memory, std::string_view prompt, std::string_view keys)
+{
+    options o;
+    o.memory = &memory;
+    o.prompt = prompt;
+    typing t(o);
+    t.check_each_key = false;
+    EXPECT_EQ(t.type(keys), edit_step::line_done);
+    return t.line();
+}
+
+// The same, leaving `memory` as it was.
+std::string recall(const edit_memory& memory, std::string_view prompt, std::string_view keys)
+{
+    auto copy = std::make_unique<edit_memory>(memory);
+    return give(*copy, prompt, keys);
 }
 
 TEST(line_editor, moves_and_inserts_anywhere)
@@ -287,9 +516,8 @@ TEST(line_editor, moves_and_inserts_anywhere)
             "ab|c" },
         { "ac" + left + "b", "ab|c" },
         { "ac" + esc("OD") + "b", "ab|c" },
-        { "ac" + esc("[1;5D") + "b", "ab|c" },
-        { "ac" + esc("[1;3D") + "b", "ab|c" },
-        { "ac" + esc("O5D") + "b", "ab|c" }, // SS3 with a modifier
+        { "ac" + esc("[1;2D") + "b", "ab|c" }, // with Shift
+        { "ac" + esc("[d") + "b", "ab|c" }, // with Shift, rxvt
         { "abc" + left + left + left + left + "x", "x|abc" }, // no further than the start
         { "abc\x01\x06\x06y", "aby|c" },
         { "abc\x01" + right + esc("OC") + esc("[1;2C") + right + right + "y", "abcy|" }, // no further than the end
@@ -337,6 +565,179 @@ TEST(line_editor, deletes_before_under_and_around_the_cursor)
         { "\x17", "|" },
         { "ab\x01\x04", "|b" }, // Ctrl-D on a line with text deletes under the cursor
         { "ab\x04", "ab|" },
+    });
+}
+
+const std::string up = esc("[A");
+const std::string down = esc("[B");
+const std::string alt_b = esc("b");
+const std::string alt_f = esc("f");
+const std::string alt_d = esc("d");
+const std::string alt_backspace = esc("\x7f");
+const std::string yank = "\x19";
+const std::string undo = "\x1f";
+
+TEST(line_editor, moves_by_words)
+{
+    expect_cases({
+        { "aa bb cc" + alt_b, "aa bb |cc" }, { "aa bb cc" + alt_b + alt_b, "aa |bb cc" },
+        { "aa bb cc" + times(4, alt_b), "|aa bb cc" }, { "aa bb  " + alt_b, "aa |bb  " },
+        { "aa bb cc\x01" + alt_f, "aa| bb cc" }, // to the end of the next word
+        { "aa bb cc\x01" + alt_f + alt_f, "aa bb| cc" }, { "aa bb cc\x01" + times(4, alt_f), "aa bb cc|" },
+        // Each form of the keys: Ctrl or Alt with an arrow (xterm, its older
+        // forms, rxvt), and Alt with the letter.
+        { "aa bb" + esc("[1;5D"), "aa |bb" }, { "aa bb" + esc("[1;3D"), "aa |bb" },
+        { "aa bb" + esc("[1;7D"), "aa |bb" }, { "aa bb" + esc("[5D"), "aa |bb" }, { "aa bb" + esc("O5D"), "aa |bb" },
+        { "aa bb" + esc("Od"), "aa |bb" }, { "aa bb" + esc("B"), "aa |bb" }, { "aa bb\x01" + esc("[1;5C"), "aa| bb" },
+        { "aa bb\x01" + esc("[1;3C"), "aa| bb" }, { "aa bb\x01" + esc("[5C"), "aa| bb" },
+        { "aa bb\x01" + esc("O5C"), "aa| bb" }, { "aa bb\x01" + esc("Oc"), "aa| bb" },
+        { "aa bb\x01" + esc("F"), "aa| bb" }, { "aa bb" + esc("[1;2D"), "aa b|b" }, // Shift alone: a character
+        // A number is one word, its sign and its exponent's with it.
+        { "-1.5e3" + alt_b, "|-1.5e3" }, { "-1.5e3\x01" + alt_f, "-1.5e3|" }, { "1000 -5" + alt_b, "1000 |-5" },
+        { "2e-5 x\x01" + alt_f, "2e-5| x" }, { "a - b" + alt_b + alt_b, "|a - b" }, { "1+" + alt_b, "|1+" },
+        { "1,5" + alt_b, "1,|5" },
+        // Letters beyond ASCII are letters; signs and spaces are not.
+        { "\xc3\xa9"
+          "1 \xe2\x82\xac"
+          "2\x01"
+                + alt_f,
+            "\xc3\xa9"
+            "1| \xe2\x82\xac"
+            "2" },
+        { "\xc3\xa9"
+          "1 \xe2\x82\xac"
+          "2" + alt_b,
+            "\xc3\xa9"
+            "1 \xe2\x82\xac|"
+            "2" },
+        { "x\xc2\xa0y" + alt_b, "x\xc2\xa0|y" }, // no-break space
+        { "\xce\xb1\xce\xb2 \xd0\xb4" + alt_b + alt_b, "|\xce\xb1\xce\xb2 \xd0\xb4" }, // Greek, Cyrillic
+    });
+}
+
+TEST(line_editor, kills_words_before_and_after_the_cursor)
+{
+    expect_cases({
+        { "aa bb cc\x01" + alt_d, "| bb cc" },
+        { "aa bb cc\x01" + alt_d + alt_d, "| cc" },
+        { "aa bb cc" + alt_b + alt_d, "aa bb |" },
+        { "aa bb cc\x02\x02\x02" + alt_d, "aa bb|" },
+        { "  aa\x01" + alt_d, "|" },
+        { "aa" + alt_d, "aa|" },
+        { "aa bb  " + alt_backspace, "aa |" },
+        { "aa bb" + esc("\x08"), "aa |" },
+        { "aa bb\x02" + alt_backspace, "aa |b" },
+        { "5 -1.5e3" + alt_backspace, "5 |" },
+        { "5,1.5" + alt_backspace, "5,|" },
+        { "5,1.5\x17", "|" }, // the word erase character: back to a space
+        { "\x01" + alt_backspace, "|" },
+    });
+}
+
+// What kills take, Ctrl-Y gives back: kills one after another add up, those
+// of text after the cursor at the end, the others at the start.
+TEST(line_editor, yanks_what_the_last_kills_took)
+{
+    expect_cases({
+        { "aa bb cc\x01" + alt_d + alt_d + "\x05" + yank, " ccaa bb|" },
+        { "aa bb cc" + alt_backspace + alt_backspace + "\x01" + yank, "bb cc|aa " },
+        { "aa bb cc" + alt_b + "\x0b" + alt_backspace + "\x01" + yank, "bb cc|aa " },
+        { "aa bb cc" + alt_b + "\x15\x0b" + yank, "aa bb cc|" },
+        { "aa bb cc\x01" + alt_d + "\x06" + alt_d + "\x05" + yank, "  ccbb|" }, // a move between: a new kill
+        { "ab cd\x17\x01" + yank, "cd|ab " },
+        { "xx\x01\x0byy\x0b" + yank, "yyxx|" }, // a kill of nothing leaves the last
+        { "ab cd\x01" + alt_d + yank + yank, "abab| cd" },
+        { "ab cd\x02\x18\x7f" + yank, "ab c|d" }, // Ctrl-X Backspace: to the start of the line
+    });
+    expect_cases({ { "ab" + yank, "ab|" } }, standard, 1); // nothing killed yet: the bell
+
+    // Kept for the run: a kill at one prompt, a yank at another.
+    auto memory = std::make_unique<edit_memory>();
+    give(*memory, present_prompt, "12 34\x17\r");
+    options o;
+    o.memory = memory.get();
+    o.prompt = years_prompt;
+    typing t(o);
+    t.type("5" + yank);
+    EXPECT_EQ(t.line(), "534");
+
+    // What does not fit is refused whole.
+    typing full;
+    full.check_each_key = false;
+    full.type("12 34\x17" + std::string(line_editor::capacity - 4, '7') + yank);
+    EXPECT_EQ(full.screen.bells, 1);
+    EXPECT_EQ(full.line(), "12 " + std::string(line_editor::capacity - 4, '7'));
+}
+
+TEST(line_editor, transposes_characters)
+{
+    expect_cases({
+        { "abc\x14", "acb|" }, // at the end: the last two
+        { "abc\x02\x14", "acb|" },
+        { "abcd\x01\x06\x14", "ba|cd" },
+        { "1 2" + alt_b + "\x14", "12 |" },
+        { "\xc3\xa9\xe2\x82\xac\x14", "\xe2\x82\xac\xc3\xa9|" },
+    });
+    expect_cases({ { "ab\x01\x14", "|ab" }, { "a\x14", "a|" }, { "\x14", "|" } }, standard, 1);
+}
+
+// Ctrl-_ and Ctrl-X Ctrl-U take back one edit at a time, back to the line as
+// it was shown; characters typed one after another go back twenty at most at
+// a time. The cursor goes where the edit was.
+TEST(line_editor, undoes_edit_by_edit)
+{
+    const std::string ctrl_x_ctrl_u = "\x18\x15";
+    expect_cases({
+        { "abc" + undo, "|" },
+        { "abcdefghijklmnopqrstuvwxyz" + undo, "abcdefghijklmnopqrst|" },
+        { "abcdefghijklmnopqrstuvwxyz" + undo + undo, "|" },
+        { "ab\x02x" + undo, "a|b" },
+        { "ab\x02x" + undo + undo, "|" },
+        { "ab\x02\x06"
+          "cd" + undo,
+            "|" },
+        { "aa bb cc\x01\x06\x06\x06\x0b\x01" + undo, "aa bb cc|" },
+        { "aa bb cc" + alt_b + alt_b + "\x15\x05" + undo, "aa |bb cc" },
+        { "abcd\x02\x02\x14\x05" + undo, "ab|cd" },
+        { "abc\x14" + undo, "ab|c" },
+        { "abcd\x02\x7f\x7f\x05" + undo, "ab|d" },
+        { "abcd\x02\x7f\x7f\x05" + undo + "\x05" + undo, "abc|d" },
+        { "xy\x7f\x7f" + undo, "x|" },
+        { "xy\x7f\x7f" + undo + undo, "xy|" },
+        { "xy\x7f\x7f" + undo + undo + undo, "|" },
+        { "aa bb\x01\x0b" + yank + undo, "|" },
+        { "ab" + ctrl_x_ctrl_u, "|" },
+        { "12\x7f" + ctrl_x_ctrl_u + ctrl_x_ctrl_u, "|" },
+    });
+    expect_cases({ { undo, "|" }, { "ab" + undo + undo, "|" } }, standard, 1); // nothing left: the bell
+
+    // Kept in bounds: the oldest edits are forgotten first.
+    typing t;
+    t.check_each_key = false;
+    const std::size_t most = console::edit::undo_log::most_edits;
+    t.type(times(most / 2 + 10, "1\x7f") + times(most - 1, undo));
+    EXPECT_EQ(t.line(), "1");
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo + undo);
+    EXPECT_EQ(t.line(), "");
+    EXPECT_EQ(t.screen.bells, 1);
+}
+
+// Ctrl-X starts a pair of keys: Ctrl-X Ctrl-U undoes, Ctrl-X Backspace kills
+// to the start of the line, and any other pair does nothing at all.
+TEST(line_editor, ctrl_x_and_another_key)
+{
+    expect_cases({
+        { "ab cd\x18\x7f", "|" },
+        { "ab cd\x02\x18\x08", "|d" },
+        { "ab\x18"
+          "c",
+            "ab|" },
+        { "ab\x18\r", "ab|" },
+        { "ab\x18" + esc("[D"), "ab|" },
+        { "ab\x18\x18"
+          "c",
+            "abc|" },
     });
 }
 
@@ -451,28 +852,24 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
         esc("[1 A"), // an intermediate byte
         esc("OM"), // keypad Enter in application mode
         esc("x"), // Alt-x
-        esc("\x7f"), // Alt-Backspace
+        esc("."), // Alt-., which readline binds to the last word given
+        esc("\t"),
         esc("\r"), // Alt-Enter
         esc("[A"), // Up with nothing given before
         esc("[B"), // Down
         std::string(1, '\0'),
         "\x03",
         "\x07",
-        "\x0c",
         "\x0e",
         "\x0f",
         "\x10",
-        "\x12",
+        "\x12", // Ctrl-R, which searches the history in readline
         "\x13",
-        "\x14",
         "\x16",
-        "\x18",
-        "\x19",
         "\x1a",
         "\x1c",
         "\x1d",
         "\x1e",
-        "\x1f",
     };
     for (const std::string& key : unused) {
         SCOPED_TRACE(testing::PrintToString(key));
@@ -515,13 +912,16 @@ TEST(line_editor, the_user_s_own_editing_characters)
         },
         own);
 
-    typing end(80, own);
+    options o;
+    o.keys = own;
+    typing end(o);
     EXPECT_EQ(end.type("\x04"), edit_step::editing);
     EXPECT_EQ(end.type("\x19"), edit_step::end_of_input);
     EXPECT_EQ(end.output, "");
 
     // Disabled ones are nothing, and the fixed keys stay.
-    typing none(80, { -1, -1, -1, -1 });
+    o.keys = { -1, -1, -1, -1 };
+    typing none(o);
     EXPECT_EQ(none.type("ab\x15\x17\x04\x7f"), edit_step::editing);
     EXPECT_EQ(none.line(), "a");
 }
@@ -599,37 +999,10 @@ TEST(line_editor, a_line_holds_4095_bytes_and_rings_for_more)
     EXPECT_EQ(u.line(), std::string(line_editor::capacity - 3, '7') + "1" + "7");
 }
 
-// The line given at `prompt` with `keys`, kept in `history`.
-std::string give(edit_history& history, std::string_view prompt, std::string_view keys)
-{
-    typing t(80, standard, &history, prompt);
-    t.check_each_key = false;
-    EXPECT_EQ(t.type(keys), edit_step::line_done);
-    return t.line();
-}
-
-// The same, leaving `history` as it was.
-std::string recall(const edit_history& history, std::string_view prompt, std::string_view keys)
-{
-    auto copy = std::make_unique<edit_history>(history);
-    return give(*copy, prompt, keys);
-}
-
-std::string times(std::size_t n, std::string_view keys)
-{
-    std::string all;
-    for (std::size_t i = 0; i < n; ++i) {
-        all += keys;
-    }
-    return all;
-}
-
 TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 {
-    auto history = std::make_unique<edit_history>();
-    edit_history& h = *history;
-    const std::string up = esc("[A");
-    const std::string down = esc("[B");
+    auto memory = std::make_unique<edit_memory>();
+    edit_memory& h = *memory;
     give(h, present_prompt, "1000\r");
     give(h, years_prompt, "10\r");
     give(h, present_prompt, "   \r"); // only spaces: not kept
@@ -657,7 +1030,9 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 
     // On the screen: the recalled line with the cursor at its end, then with
     // Down what was being typed.
-    typing t(80, standard, &h, present_prompt);
+    options o;
+    o.memory = &h;
+    typing t(o);
     t.type("777777" + up);
     EXPECT_EQ(t.screen.row_with_cursor(), "0005|");
     t.type(down);
@@ -666,9 +1041,74 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     EXPECT_EQ(t.output, "777777\r0005  \b\b\r777777");
 }
 
+// An edit to a recalled line stays with it while the user goes Up and Down,
+// and is taken back by undo; Enter gives the line shown, and the recalled
+// lines stay in the history as they were.
+TEST(line_editor, edits_to_recalled_lines_last_until_enter)
+{
+    auto memory = std::make_unique<edit_memory>();
+    edit_memory& h = *memory;
+    give(h, present_prompt, "1000\r");
+    give(h, present_prompt, "2000\r");
+    options o;
+    o.memory = &h;
+    typing t(o);
+    const struct {
+        std::string keys;
+        const char* row;
+    } steps[] = {
+        { "7", "7|" },
+        { up, "2000|" },
+        { "5", "20005|" },
+        { up, "1000|" },
+        { "\x7f", "100|" },
+        { down, "20005|" },
+        { down, "7|" },
+        { up + up, "100|" },
+        { undo, "1000|" },
+        { down, "20005|" },
+        { undo, "2000|" },
+        { "9", "20009|" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(step.keys));
+        t.type(step.keys);
+        EXPECT_EQ(t.screen.row_with_cursor(), step.row);
+    }
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo + undo);
+    EXPECT_EQ(t.screen.bells, 1); // back to the line as it was shown, and no further
+    t.type("1\r");
+    EXPECT_EQ(t.line(), "20001");
+    EXPECT_EQ(recall(h, present_prompt, up + "\r"), "20001");
+    EXPECT_EQ(recall(h, present_prompt, up + up + "\r"), "2000");
+    EXPECT_EQ(recall(h, present_prompt, up + up + up + "\r"), "1000");
+
+    // The edited lines are kept in as many bytes as the history holds; past
+    // that, the bell refuses to leave a line until its edits are taken back.
+    auto big = std::make_unique<edit_memory>();
+    for (char c = 'a'; c <= 'e'; ++c) {
+        give(*big, present_prompt, std::string(3000, c) + "\r");
+    }
+    options b;
+    b.memory = big.get();
+    typing u(b);
+    u.check_each_key = false;
+    for (int i = 0; i < 5; ++i) {
+        u.type(up + std::string(400, '1'));
+    }
+    EXPECT_EQ(u.screen.bells, 0);
+    u.type(down);
+    EXPECT_EQ(u.screen.bells, 1);
+    EXPECT_EQ(u.line(), std::string(3000, 'a') + std::string(400, '1'));
+    u.type(times(20, undo) + down);
+    EXPECT_EQ(u.line(), std::string(3000, 'b') + std::string(400, '1'));
+    EXPECT_EQ(u.screen.bells, 1);
+}
+
 TEST(line_editor, the_history_keeps_the_newest_lines)
 {
-    auto history = std::make_unique<edit_history>();
+    auto history = std::make_unique<edit_memory>();
     const std::size_t given = edit_history::most_lines + 5;
     for (std::size_t i = 1; i <= given; ++i) {
         give(*history, present_prompt, std::to_string(i) + "\r");
@@ -677,7 +1117,7 @@ TEST(line_editor, the_history_keeps_the_newest_lines)
         std::to_string(given - edit_history::most_lines + 1));
 
     // Long lines: as many as the pool holds.
-    auto long_lines = std::make_unique<edit_history>();
+    auto long_lines = std::make_unique<edit_memory>();
     for (char c = 'a'; c <= 't'; ++c) {
         give(*long_lines, present_prompt, std::string(1000, c) + "\r");
     }
@@ -709,63 +1149,277 @@ TEST(line_editor, a_long_line_scrolls_within_one_row)
     s.type("abcdefghijkl\x7f\x7f\x7f\x7f");
     EXPECT_EQ(s.screen.row_with_cursor(), "abcdefgh|");
 
-    // At Enter the end of the line stays on the screen.
+    // At Enter the whole line stays on the screen, wrapped over rows.
     typing e(10);
     e.type("abcdefghijklmnopqrstuvwxyz0123\x01\r");
-    EXPECT_EQ(e.screen.rows_done.at(0), "vwxyz0123");
+    EXPECT_EQ(e.finished(), "abcdefghijklmnopqrstuvwxyz0123"); // whole, over three rows
     typing fits(10);
     fits.type("abcdefghi"); // nine characters: scrolled while the cursor is after them
-    EXPECT_NE(fits.screen.row(), "abcdefghi");
+    EXPECT_NE(fits.screen.text(fits.screen.y), "abcdefghi");
     fits.type("\r");
-    EXPECT_EQ(fits.screen.rows_done.at(0), "abcdefghi");
-    EXPECT_FALSE(fits.screen.wrapped);
+    EXPECT_EQ(fits.finished(), "abcdefghi");
+    EXPECT_EQ(fits.screen.wraps, 0);
+    // Two rows exactly: the line end goes on from the row after them.
+    typing two(10);
+    two.type("abcdefghijklmnopqrst\r");
+    EXPECT_EQ(two.finished(), "abcdefghijklmnopqrst");
+    EXPECT_EQ(two.screen.wraps, 1);
 }
 
-TEST(line_editor, redraw_at_a_new_width)
+// Ctrl-L, and a continue after a stop at the same width: the row cleared,
+// whatever it held (here the shell's words), and the line drawn again.
+TEST(line_editor, redraw_in_place)
 {
-    typing t(80);
-    t.type("0123456789abcdefghijklmnopqrstuvwxyz\x02\x02\x02");
-    t.redraw(12); // every redraw checked as every key is: cursor in view, no wrap
-    // The whole row is cleared, the last column too, which the terminal kept of the old row.
-    EXPECT_EQ(t.screen.row_with_cursor(), "stuvw|xyz");
-    t.type("\x05");
-    t.redraw(0); // unknown: 80
-    EXPECT_EQ(t.screen.row_with_cursor(), "0123456789abcdefghijklmnopqrstuvwxyz|");
+    typing t(30);
+    t.type("1000\x02");
+    t.screen.apply("\r[1]+  Stopped        compound");
+    t.resize(30);
+    EXPECT_EQ(t.screen.row_with_cursor(), "100|0");
+    t.output.clear();
+    t.type("\x0c");
+    EXPECT_EQ(t.output, "\r" + std::string(30, ' ') + "\r1000\b");
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.line(), "1000");
+}
 
-    // Whatever the row held is cleared: here the shell's word after a stop.
-    typing s(30);
-    s.type("1000\x02");
-    s.screen.apply("\r[1]+  Stopped        compound");
-    s.redraw(30);
-    EXPECT_EQ(s.screen.row_with_cursor(), "100|0");
-    s.type("\r");
-    EXPECT_EQ(s.line(), "1000");
+// Seventy characters typed on 80 columns, the cursor put `column` characters
+// from the start; the window then narrows to `columns`.
+typing narrowed(std::size_t column, std::size_t columns, bool rewraps)
+{
+    options o;
+    o.rewraps = rewraps;
+    typing t(o);
+    t.type(times(7, "0123456789") + "\x01" + times(column, "\x06"));
+    t.output.clear();
+    t.resize(columns);
+    return t;
+}
+
+// Narrower or wider, the line is drawn again on its row for the new width,
+// and nothing is left of it on any other row, whether the terminal rewraps
+// its rows (tmux and its like: the row's start stays above the cursor, its
+// end goes below) or cuts them (xterm). The terminal is asked where the
+// cursor went only when it stood past the new width.
+TEST(line_editor, a_new_width_leaves_one_clean_row)
+{
+    struct {
+        std::size_t column;
+        std::size_t columns;
+        const char* row;
+        bool asks;
+    } const cases[] = {
+        { 70, 30, "67890123456789|", true }, // two rows above the cursor, rewrapped
+        { 45, 30, "12345678901234|567890123456789", true },
+        { 10, 30, "0123456789|0123456789012345678", false }, // the row's end alone moves: below
+        { 29, 30, "56789012345678|901234567890123", false },
+        { 70, 75, "0123456789012345678901234567890123456789012345678901234567890123456789|", false },
+        { 70, 120, "0123456789012345678901234567890123456789012345678901234567890123456789|", false },
+        { 34, 12, "90123|456789", true },
+        { 70, 3, "9|", true },
+    };
+    for (const auto& c : cases) {
+        for (const bool rewraps : { true, false }) {
+            SCOPED_TRACE(testing::Message()
+                << "cursor at " << c.column << ", " << c.columns << " columns, " << (rewraps ? "rewrapped" : "cut"));
+            typing t = narrowed(c.column, c.columns, rewraps);
+            EXPECT_FALSE(console::edit_awaits_answer(*t.editor));
+            t.check_row();
+            EXPECT_EQ(t.screen.row_with_cursor(), c.row);
+            EXPECT_EQ(t.output.find("\x1b[6n") != std::string::npos, c.asks);
+            t.type("x\x02\x02y"); // and editing goes on, every key checked
+            t.type("\x05");
+            EXPECT_EQ(t.type("\r"), edit_step::line_done);
+            EXPECT_EQ(t.finished(), t.line());
+        }
+    }
+}
+
+// Where the cursor's new column could mean either (rewrapped to the left
+// edge, where a shell also leaves it after a stop, or to the last column,
+// where cutting the row puts it), the line is drawn on the cursor's row and
+// never above: a terminal that rewrapped keeps the row's start above it.
+TEST(line_editor, an_answer_that_could_mean_either_draws_on_the_cursor_s_row)
+{
+    for (const std::size_t column : { 30U, 60U, 59U }) {
+        SCOPED_TRACE(column);
+        typing cut = narrowed(column, 30, false);
+        cut.check_row();
+        typing rewrapped = narrowed(column, 30, true);
+        rewrapped.check_above();
+        EXPECT_EQ(rewrapped.screen.y, rewrapped.before.y + column / 30);
+        EXPECT_EQ(rewrapped.screen.text(rewrapped.before.y), "012345678901234567890123456789");
+    }
+}
+
+TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
+{
+    for (const bool rewraps : { true, false }) {
+        options o;
+        o.rewraps = rewraps;
+        typing t(o);
+        t.answer_at_once = false;
+        t.type(times(7, "0123456789"));
+        t.output.clear();
+        t.resize(50);
+        t.resize(30); // again before the answer: the last answer decides
+        EXPECT_TRUE(console::edit_awaits_answer(*t.editor));
+        t.type("ab\x7f");
+        EXPECT_EQ(t.output, "\x1b[6n\x1b[6n"); // nothing drawn yet
+        t.answer();
+        EXPECT_FALSE(console::edit_awaits_answer(*t.editor));
+        t.check_row();
+        EXPECT_EQ(t.screen.row_with_cursor(), "7890123456789a|");
+    }
+}
+
+TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
+{
+    auto memory = std::make_unique<edit_memory>();
+    options o;
+    o.memory = memory.get();
+    o.rewraps = false;
+    typing t(o);
+    t.answer_at_once = false;
+    t.type(times(7, "0123456789"));
+    t.resize(30);
+    ASSERT_TRUE(console::edit_awaits_answer(*t.editor));
+    console::edit_unanswered(*t.editor, *t.out);
+    t.take_output();
+    t.check_row();
+    // Not asked again in the run.
+    t.type("\x05");
+    t.output.clear();
+    t.resize(80);
+    t.resize(20);
+    EXPECT_FALSE(console::edit_awaits_answer(*t.editor));
+    EXPECT_EQ(t.output.find("\x1b[6n"), std::string::npos);
+    t.check_row();
+    // The late answer is no key: dropped, once, whether the editor or a key
+    // read outside it meets it.
+    const std::string late = t.screen.answers;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
+    EXPECT_TRUE(console::edit_drops_answer(*memory, bytes, late.size()));
+    EXPECT_FALSE(console::edit_drops_answer(*memory, bytes, late.size()));
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.finished(), t.line());
+    EXPECT_FALSE(memory->answers.missing); // it answers, late: asked again next time
+}
+
+TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)
+{
+    options o;
+    o.rewraps = false;
+    typing enter(o);
+    enter.answer_at_once = false;
+    enter.type(times(7, "0123456789"));
+    enter.resize(30);
+    EXPECT_EQ(enter.type("\r"), edit_step::line_done);
+    EXPECT_EQ(enter.finished(), times(7, "0123456789"));
+
+    typing wider;
+    wider.answer_at_once = false;
+    wider.type(times(7, "0123456789"));
+    wider.resize(30);
+    wider.resize(80); // the row is whole again in the new width
+    EXPECT_FALSE(console::edit_awaits_answer(*wider.editor));
+    wider.check_row();
+    wider.answer(); // the answer, late, changes nothing
+    wider.check_row();
+    EXPECT_EQ(wider.line(), times(7, "0123456789"));
+}
+
+// The plain model's words: characters of the test's alphabet that are
+// letters, digits or points, and a sign before a digit or a point.
+bool model_in_word(const std::vector<std::string>& line, std::size_t i)
+{
+    const std::string& c = line[i];
+    if (c == "-" || c == "+") {
+        return i + 1 < line.size() && (line[i + 1] == "." || (line[i + 1] >= "0" && line[i + 1] <= "9"));
+    }
+    return c == "a" || c == "b" || c == "7" || c == "." || c == "\xc3\xa9" || c == "\xf0\x9d\x84\x9e";
 }
 
 // Random keys on narrow screens against a plain list of characters: the line,
-// the cursor and the row agree after every key.
+// the cursor and the row agree after every key. Undo is checked against the
+// lines the model saw before each edit.
 TEST(line_editor, random_editing_matches_a_simple_model)
 {
+    using line_t = std::vector<std::string>;
     std::mt19937 random(2026);
-    const std::string typed[] = { "a", "b", "7", " ", "\t", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e" };
+    const std::string typed[] = { "a", "b", "7", " ", "\t", "-", ".", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9d\x84\x9e" };
     const std::string moves[] = { "\x02", esc("[D"), "\x06", esc("OC"), "\x01", esc("[1~"), "\x05", esc("[4~"), "\x7f",
-        "\x08", esc("[3~"), "\x15", "\x0b", "\x17", "\x04", esc("[15~") };
+        "\x08", esc("[3~"), "\x15", "\x0b", "\x17", "\x04", esc("[15~"), alt_b, esc("[1;5C"), alt_d, alt_backspace,
+        yank, "\x14", undo, "\x18\x7f" };
     for (const std::size_t columns : { 2U, 3U, 5U, 8U, 13U }) {
         for (int round = 0; round < 12; ++round) {
             SCOPED_TRACE(testing::Message() << columns << " columns, round " << round);
             typing t(columns);
-            std::vector<std::string> line;
+            line_t line;
             std::size_t cursor = 0;
-            for (int step = 0; step < 200; ++step) {
+            line_t killed; // the model's kill buffer
+            bool killing = false;
+            // The line before each edit, for undo; characters typed one after
+            // another are one edit, up to 20 of them.
+            struct edit {
+                line_t before;
+                std::size_t typed; // characters
+                std::size_t end; // where they end
+            };
+            std::vector<edit> edits;
+            std::string history_keys;
+            for (int step = 0; step < 300; ++step) {
                 const bool insert = random() % 5 < 3;
                 const std::string& key
                     = insert ? typed[random() % std::size(typed)] : moves[random() % std::size(moves)];
                 if (key == "\x04" && line.empty()) {
                     continue; // Ctrl-D would end the empty line
                 }
+                const line_t was = line;
+                const bool was_killing = killing;
+                killing = false;
+                // A kill of [from, to): into the buffer, after or before the
+                // last one's text if it follows it.
+                const auto kill = [&](std::size_t from, std::size_t to, bool forward) {
+                    if (from == to) {
+                        killing = was_killing;
+                        return false;
+                    }
+                    const line_t text(line.begin() + static_cast<long>(from), line.begin() + static_cast<long>(to));
+                    if (!was_killing) {
+                        killed.clear();
+                    }
+                    killed.insert(forward ? killed.end() : killed.begin(), text.begin(), text.end());
+                    line.erase(line.begin() + static_cast<long>(from), line.begin() + static_cast<long>(to));
+                    cursor = from;
+                    killing = true;
+                    return true;
+                };
+                const auto word_start = [&] {
+                    std::size_t from = cursor;
+                    while (from > 0 && !model_in_word(line, from - 1)) {
+                        --from;
+                    }
+                    while (from > 0 && model_in_word(line, from - 1)) {
+                        --from;
+                    }
+                    return from;
+                };
+                const auto word_end = [&] {
+                    std::size_t to = cursor;
+                    while (to < line.size() && !model_in_word(line, to)) {
+                        ++to;
+                    }
+                    while (to < line.size() && model_in_word(line, to)) {
+                        ++to;
+                    }
+                    return to;
+                };
+                bool undone = false;
+                bool edited = false;
                 if (insert) {
                     line.insert(line.begin() + static_cast<long>(cursor), key == "\t" ? " " : key);
                     ++cursor;
+                    edited = true;
                 } else if ((key == "\x02" || key == esc("[D")) && cursor > 0) {
                     --cursor;
                 } else if ((key == "\x06" || key == esc("OC")) && cursor < line.size()) {
@@ -774,15 +1428,24 @@ TEST(line_editor, random_editing_matches_a_simple_model)
                     cursor = 0;
                 } else if (key == "\x05" || key == esc("[4~")) {
                     cursor = line.size();
+                } else if (key == alt_b) {
+                    cursor = word_start();
+                } else if (key == esc("[1;5C")) {
+                    cursor = word_end();
                 } else if ((key == "\x7f" || key == "\x08") && cursor > 0) {
                     line.erase(line.begin() + static_cast<long>(--cursor));
+                    edited = true;
                 } else if ((key == esc("[3~") || key == "\x04") && cursor < line.size()) {
                     line.erase(line.begin() + static_cast<long>(cursor));
-                } else if (key == "\x15") {
-                    line.erase(line.begin(), line.begin() + static_cast<long>(cursor));
-                    cursor = 0;
+                    edited = true;
+                } else if (key == "\x15" || key == "\x18\x7f") {
+                    edited = kill(0, cursor, false);
                 } else if (key == "\x0b") {
-                    line.erase(line.begin() + static_cast<long>(cursor), line.end());
+                    edited = kill(cursor, line.size(), true);
+                } else if (key == alt_d) {
+                    edited = kill(cursor, word_end(), true);
+                } else if (key == alt_backspace) {
+                    edited = kill(word_start(), cursor, false);
                 } else if (key == "\x17") {
                     std::size_t from = cursor;
                     while (from > 0 && line[from - 1] == " ") {
@@ -791,16 +1454,40 @@ TEST(line_editor, random_editing_matches_a_simple_model)
                     while (from > 0 && line[from - 1] != " ") {
                         --from;
                     }
-                    line.erase(line.begin() + static_cast<long>(from), line.begin() + static_cast<long>(cursor));
-                    cursor = from;
+                    edited = kill(from, cursor, false);
+                } else if (key == yank && !killed.empty()) {
+                    line.insert(line.begin() + static_cast<long>(cursor), killed.begin(), killed.end());
+                    cursor += killed.size();
+                    edited = true;
+                } else if (key == "\x14" && cursor > 0 && line.size() >= 2) {
+                    const std::size_t at = cursor == line.size() ? cursor - 1 : cursor;
+                    std::swap(line[at - 1], line[at]);
+                    cursor = at + 1;
+                    edited = true;
+                } else if (key == undo && !edits.empty()) {
+                    line = edits.back().before;
+                    edits.pop_back();
+                    undone = true;
+                }
+                if (insert && !edits.empty() && edits.back().typed > 0 && edits.back().typed < 20
+                    && cursor - 1 == edits.back().end) {
+                    ++edits.back().typed;
+                    edits.back().end = cursor;
+                } else if (edited) {
+                    edits.push_back({ was, insert ? 1U : 0U, cursor });
                 }
                 ASSERT_EQ(t.type(key), edit_step::editing);
                 std::string expected;
                 for (const std::string& c : line) {
                     expected += c;
                 }
-                ASSERT_EQ(t.line(), expected);
-                ASSERT_EQ(characters(std::string_view(t.editor->text, t.editor->cursor)).size(), cursor);
+                history_keys += key;
+                ASSERT_EQ(t.line(), expected) << "after " << testing::PrintToString(history_keys);
+                if (undone) {
+                    cursor = characters(std::string_view(t.editor->line.text, t.editor->line.cursor)).size();
+                    ASSERT_LE(cursor, line.size());
+                }
+                ASSERT_EQ(characters(std::string_view(t.editor->line.text, t.editor->line.cursor)).size(), cursor);
                 if (HasFatalFailure()) {
                     return;
                 }

@@ -208,7 +208,8 @@ TEST(terminal, keys_that_a_line_read_brought_in)
 }
 
 // A line wider than the screen scrolls within its row, never reaching its
-// last column; the number read is the whole line all the same.
+// last column, and at Enter is written whole, from the left edge, for the
+// terminal to wrap; the number read is the whole line all the same.
 TEST(terminal, a_long_line_on_a_narrow_screen)
 {
     std::string screen;
@@ -217,8 +218,10 @@ TEST(terminal, a_long_line_on_a_narrow_screen)
     EXPECT_NE(screen.find("Your future value is 1628.89\n"), std::string::npos);
     const std::string_view prompt = dialog_of('f').prompts[0];
     const std::size_t from = screen.find(prompt) + prompt.size();
+    const std::size_t whole = screen.find("\r0000000000001000\n", from);
+    ASSERT_NE(whole, std::string::npos);
     std::size_t column = 0;
-    for (std::size_t i = from; screen[i] != '\n'; ++i) {
+    for (std::size_t i = from; i < whole; ++i) {
         column = screen[i] == '\r' ? 0 : screen[i] == '\b' ? column - 1 : column + 1;
         ASSERT_LT(column, 10U) << "at byte " << i - from << " of the line";
     }

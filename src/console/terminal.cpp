@@ -19,13 +19,18 @@ namespace {
 // first byte. Terminals send them together; this only covers a slow link.
 constexpr int rest_of_key_ms = 50;
 
+// How long the line editor waits for the terminal to say where its cursor
+// went after the window narrowed. Terminals answer at once; this covers a
+// slow link, and the terminal that never answers is not asked again.
+constexpr int answer_ms = 500;
+
 // The program's own line editor, when standard output is the terminal too.
 // Kept apart rather than in one structure, so that what starts as zeros
 // takes no room in the program file and no memory until it is used.
 bool editing = false;
 edit_keys user_keys = default_edit_keys;
 line_editor editor;
-edit_history history;
+edit_memory memory;
 output_buffer screen;
 // A finished line not yet handed over whole, for a caller with little room.
 struct finished_line {
@@ -112,7 +117,7 @@ std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
 long edit_new_line(std::string_view prompt)
 {
     platform::begin_line_edit();
-    edit_start(editor, history, prompt, user_keys, platform::screen_columns());
+    edit_start(editor, memory, prompt, user_keys, platform::screen_columns());
     long got = 1;
     edit_step step = edit_step::editing;
     while (step == edit_step::editing) {
@@ -124,6 +129,12 @@ long edit_new_line(std::string_view prompt)
         // drawn once.
         if (!key_bytes_within(0)) {
             flush(screen);
+            if (edit_awaits_answer(editor)) {
+                if (!key_bytes_within(answer_ms)) {
+                    edit_unanswered(editor, screen);
+                }
+                continue;
+            }
             if (!platform::wait_for_key()) {
                 continue;
             }
@@ -170,8 +181,13 @@ void open(bool output_terminal)
 long read_key(unsigned char* key, std::size_t most)
 {
     platform::begin_key_read();
-    const long got = next_key_bytes(key, most, false);
-    const std::size_t size = got > 0 ? rest_of_key(key, static_cast<std::size_t>(got), most) : 0;
+    long got = 0;
+    std::size_t size = 0;
+    do {
+        got = next_key_bytes(key, most, false);
+        size = got > 0 ? rest_of_key(key, static_cast<std::size_t>(got), most) : 0;
+        // The terminal's late answer to the line editor is no key pressed.
+    } while (size > 0 && editing && edit_drops_answer(memory, key, size));
     const int read_errno = errno;
     platform::end_key_read();
     if (size == 0) {
@@ -219,7 +235,7 @@ void restart()
     editing = false;
     user_keys = default_edit_keys;
     editor = line_editor{};
-    history = edit_history{};
+    memory = edit_memory{};
     restart(screen);
     finished = finished_line{};
     carried = carried_bytes{};
