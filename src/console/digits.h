@@ -1,20 +1,50 @@
 // The one writer of decimal digits, for both number conversions: a whole
-// number's digits, written backwards from the end of a text.
+// number's digits, written backwards from the end of a text, two at a time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace console {
+
+namespace detail {
+
+// "00" to "99", two bytes each: one division by 100 gives two digits.
+inline constexpr char digit_pairs[] = "00010203040506070809"
+                                      "10111213141516171819"
+                                      "20212223242526272829"
+                                      "30313233343536373839"
+                                      "40414243444546474849"
+                                      "50515253545556575859"
+                                      "60616263646566676869"
+                                      "70717273747576777879"
+                                      "80818283848586878889"
+                                      "90919293949596979899";
+
+// Writes the two digits of `pair` (below 100) just before `end`.
+inline char* pair_before(char* end, std::uint64_t pair)
+{
+    end -= 2;
+    std::memcpy(end, digit_pairs + 2 * pair, 2);
+    return end;
+}
+
+} // namespace detail
 
 // Writes the digits of `whole` so that they end just before `end`; returns
 // where they start.
 inline char* digits_before(char* end, std::uint64_t whole)
 {
-    do {
-        *--end = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+    while (whole >= 100) {
+        end = detail::pair_before(end, whole % 100);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        return detail::pair_before(end, whole);
+    }
+    *--end = static_cast<char>('0' + whole);
     return end;
 }
 
@@ -22,11 +52,29 @@ inline char* digits_before(char* end, std::uint64_t whole)
 // leading zeros.
 inline char* digits_before(char* end, std::uint64_t whole, std::size_t count)
 {
-    for (; count > 0; --count) {
+    for (; count >= 2; count -= 2) {
+        end = detail::pair_before(end, whole % 100);
+        whole /= 100;
+    }
+    if (count == 1) {
         *--end = static_cast<char>('0' + whole % 10);
-        whole /= 10;
     }
     return end;
+}
+
+// How many digits `whole` has (1 for 0): so that a number can be written
+// forwards, straight where it goes.
+inline std::size_t digit_count(std::uint32_t whole)
+{
+    static constexpr std::uint32_t powers[]
+        = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000 };
+    // bit_width x log10(2), as 1233 / 4096, is the digit count of the
+    // largest number of that width, or one more; one comparison decides.
+    // 0 counts as 1, and an even number and the odd one after it have as
+    // many digits, as no power of ten is odd but 1.
+    const std::uint32_t odd = whole | 1U;
+    const auto guess = (static_cast<std::size_t>(std::bit_width(odd)) * 1233) >> 12;
+    return guess + (odd >= powers[guess] ? 1 : 0);
 }
 
 } // namespace console

@@ -14,12 +14,23 @@ namespace {
 
 bool is_space(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r'); // \t \n \v \f \r
 }
 
 bool is_digit(int c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The same for a byte of the buffer.
+bool is_space(char c)
+{
+    return is_space(static_cast<int>(static_cast<unsigned char>(c)));
+}
+
+bool is_digit(char c)
+{
+    return is_digit(static_cast<int>(static_cast<unsigned char>(c)));
 }
 
 // The byte `ahead` places after the next one, refilling as needed; -1 when
@@ -53,8 +64,9 @@ bool refill(input_stream& in)
         std::memmove(in.buffer, in.buffer + in.pos, left);
         in.pos = 0;
         in.len = left;
+        in.buffer[in.len] = '\0';
     }
-    const std::size_t room = sizeof in.buffer - in.len;
+    const std::size_t room = sizeof in.buffer - 1 - in.len; // and the zero after it
     if (in.before_wait != nullptr) {
         in.before_wait();
     }
@@ -62,6 +74,7 @@ bool refill(input_stream& in)
         const long got = in.read(in.buffer + in.len, room);
         if (got > 0) {
             in.len += static_cast<std::size_t>(got);
+            in.buffer[in.len] = '\0';
             return true;
         }
         if (got < 0 && errno == EINTR) {
@@ -82,7 +95,7 @@ int peek_byte(input_stream& in)
     return peek_at(in, 0);
 }
 
-int read_byte(input_stream& in)
+int read_byte_after_refill(input_stream& in)
 {
     const int c = peek_at(in, 0);
     if (c >= 0) {
@@ -94,7 +107,90 @@ int read_byte(input_stream& in)
     return c;
 }
 
-number_read read_number(input_stream& in, float& value)
+namespace {
+
+// The number at `in.pos`, the common way: a short number whose text, and the
+// byte after it, are all buffered. Its digits are read as a whole number as
+// they come, once, and no byte needs a bounds check: the zero after the
+// buffer stops every loop. It takes up to 7 significant digits with a power
+// of ten from 10^-10 to 10^10, which short_decimal_to_float rounds exactly.
+// False, having consumed nothing, for anything else: no number there, more
+// digits, a larger exponent, or a text that reaches the end of what is
+// buffered, where more input could go on with it. The general path then
+// reads it from the start.
+bool read_short_number(input_stream& in, float& value)
+{
+    const char* const end = in.buffer + in.len;
+    const char* p = in.buffer + in.pos;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    const char* const digits = p;
+    while (*p == '0') { // leading zeros count for nothing
+        ++p;
+    }
+    const char* significant = p;
+    std::uint32_t whole = 0; // wraps past 7 digits, which are refused below
+    for (; is_digit(*p); ++p) {
+        whole = whole * 10 + static_cast<std::uint32_t>(*p - '0');
+    }
+    std::ptrdiff_t count = p - significant;
+    std::ptrdiff_t scale = 0;
+    bool any = p != digits;
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        if (count == 0) {
+            while (*p == '0') { // nor do zeros before the first significant digit
+                ++p;
+            }
+        }
+        significant = p;
+        for (; is_digit(*p); ++p) {
+            whole = whole * 10 + static_cast<std::uint32_t>(*p - '0');
+        }
+        count += p - significant;
+        scale = fraction - p;
+        any = any || p != fraction;
+    }
+    if (!any) {
+        return false;
+    }
+    const char* looked_at = p; // the last byte the grammar needed
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        const bool negative_exponent = *q == '-';
+        if (*q == '+' || *q == '-') {
+            ++q;
+        }
+        looked_at = q;
+        if (is_digit(*q)) {
+            const char* const exponent_digits = q;
+            std::uint32_t exponent = 0; // wraps past 3 digits, which are refused below
+            for (; is_digit(*q); ++q) {
+                exponent = exponent * 10 + static_cast<std::uint32_t>(*q - '0');
+            }
+            if (q - exponent_digits > 3) {
+                return false;
+            }
+            scale += negative_exponent ? -static_cast<std::ptrdiff_t>(exponent) : exponent;
+            p = q;
+            looked_at = q;
+        }
+    }
+    if (looked_at >= end || count > 7 || (count > 0 && (scale < -10 || scale > 10))) {
+        return false;
+    }
+    const float magnitude = count == 0 ? 0.0F : short_decimal_to_float(whole, static_cast<int>(scale));
+    value = negative ? -magnitude : magnitude;
+    in.pos = static_cast<std::size_t>(p - in.buffer);
+    return true;
+}
+
+// The general path: byte by byte, refilling as needed, for a number of any
+// length, digits kept as decimal.h keeps them. Not inlined, so that the
+// common path needs no stack frame.
+[[gnu::noinline]] number_read read_any_number(input_stream& in, float& value)
 {
     int c = 0;
     while (is_space(c = peek_at(in, 0))) {
@@ -159,8 +255,36 @@ number_read read_number(input_stream& in, float& value)
     return number_read::stored;
 }
 
+} // namespace
+
+number_read read_number(input_stream& in, float& value)
+{
+    // White space already buffered, without a bounds check: the zero after
+    // the buffer is none.
+    const char* p = in.buffer + in.pos;
+    for (; is_space(*p); ++p) {
+        if (*p == '\n') {
+            in.line_taken_in = false;
+        }
+    }
+    in.pos = static_cast<std::size_t>(p - in.buffer);
+    if (in.pos < in.len && read_short_number(in, value)) {
+        in.line_taken_in = true;
+        return number_read::stored;
+    }
+    return read_any_number(in, value);
+}
+
 void discard_line(input_stream& in, bool whole_lines)
 {
+    // The common case, the line end next (a number typed alone on its line),
+    // with no search. At the end of what is buffered the zero after it is no
+    // line end.
+    if (in.line_taken_in && in.buffer[in.pos] == '\n') {
+        ++in.pos;
+        in.line_taken_in = false;
+        return;
+    }
     while (in.line_taken_in) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
         if (end != nullptr) {

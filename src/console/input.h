@@ -26,7 +26,11 @@ struct input_stream {
     bool at_end = false; // the source said end of input, or failed
     int error = 0; // why the source failed (an errno value); 0 if it only ended
     bool line_taken_in = false; // a number read stopped in a line not yet ended
-    char buffer[capacity + carry] = {};
+    // What was read, and after it always a zero byte: a byte no number and no
+    // white space has, so that their loops stop there without a bounds check
+    // of their own (a zero among the input stops them as well, and where
+    // they stop tells the two apart).
+    char buffer[capacity + carry + 1] = {};
 };
 
 enum class number_read : std::uint8_t { stored, no_number, end_of_input };
@@ -40,8 +44,22 @@ enum class number_read : std::uint8_t { stored, no_number, end_of_input };
 // untouched. end_of_input: the input ended before anything but white space.
 number_read read_number(input_stream& in, float& value);
 
+// For read_byte: the next byte when none is buffered.
+int read_byte_after_refill(input_stream& in);
+
 // The next byte (0..255), or -1 at the end of input.
-int read_byte(input_stream& in);
+inline int read_byte(input_stream& in)
+{
+    // The common case, a byte already buffered, in line.
+    if (in.pos < in.len) {
+        const int c = static_cast<unsigned char>(in.buffer[in.pos++]);
+        if (c == '\n') {
+            in.line_taken_in = false;
+        }
+        return c;
+    }
+    return read_byte_after_refill(in);
+}
 
 // The next byte without taking it, or -1 at the end of input.
 int peek_byte(input_stream& in);

@@ -23,7 +23,7 @@ bool flush(output_buffer& out)
     return out.error == 0;
 }
 
-void put(output_buffer& out, std::string_view text)
+void put_in_parts(output_buffer& out, std::string_view text)
 {
     while (text.size() > out.capacity - out.len) {
         const std::size_t part = out.capacity - out.len;
@@ -34,6 +34,15 @@ void put(output_buffer& out, std::string_view text)
     }
     std::memcpy(out.buffer + out.len, text.data(), text.size());
     out.len += text.size();
+}
+
+void spill(output_buffer& out)
+{
+    const std::size_t over = out.len - out.capacity;
+    out.len = out.capacity;
+    flush(out);
+    std::memcpy(out.buffer, out.buffer + out.capacity, over);
+    out.len = over;
 }
 
 void put_char(output_buffer& out, char c)
