@@ -166,7 +166,9 @@ void put_character(char c)
 {
     if (kinds.input_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
         if (printable(last_key.bytes, last_key.size)) {
-            put(out, std::string_view(reinterpret_cast<const char*>(last_key.bytes), last_key.size));
+            for (std::size_t i = 0; i < last_key.size; ++i) {
+                put_char(out, static_cast<char>(last_key.bytes[i]));
+            }
         }
         return;
     }
@@ -183,19 +185,22 @@ std::string_view part(std::string_view text, std::size_t from, std::size_t to)
 // A line with a value in it, in one stretch, in place: the text before the
 // value, the value and the text after it go where they end up, with one
 // check of the room for all three (the spare room past the capacity holds a
-// line and its value).
-void put_value_line(std::string_view text, std::size_t at, double value)
+// line and its value). `Value` is a float or a double.
+template <typename Value>
+void put_value_line(std::string_view text, std::size_t at, Value value)
 {
+    const std::string_view after = part(text, at + 4, text.size());
     if (text.size() > output_buffer::spare - fixed2_most) {
         put(out, part(text, 0, at));
         end_place(out, write_fixed2(write_place(out), value));
-        put(out, part(text, at + 4, text.size()));
+        put(out, after);
         return;
     }
     char* const place = write_place(out);
-    std::memcpy(place, text.data(), at);
-    end_place(out, write_fixed2(place + at, value));
-    put(out, part(text, at + 4, text.size()));
+    copy_text(place, text.data(), at);
+    char* const end = write_fixed2(place + at, value);
+    copy_text(end, after.data(), after.size());
+    end_place(out, end + after.size());
 }
 
 // The common writes when they must note the text first. Not inlined, so that
@@ -206,7 +211,8 @@ void put_value_line(std::string_view text, std::size_t at, double value)
     put(out, text);
 }
 
-[[gnu::noinline]] void put_value_line_noted(std::string_view text, std::size_t at, double value)
+template <typename Value>
+[[gnu::noinline]] void put_value_line_noted(std::string_view text, std::size_t at, Value value)
 {
     noted(text);
     put_value_line(text, at, value);
@@ -225,7 +231,31 @@ void print(std::string_view text)
     put(out, text);
 }
 
+template <std::size_t block>
+void print_sized(const char* text, std::size_t size)
+{
+    if (!plain || size > output_buffer::capacity - out.len) {
+        print({ text, size });
+        return;
+    }
+    char* const to = out.buffer + out.len;
+    out.len += size; // first, so that the copy is the last step
+    copy_in_two_moves<block>(to, text, size);
+}
+
+template void print_sized<16>(const char* text, std::size_t size);
+template void print_sized<32>(const char* text, std::size_t size);
+
 void print(std::string_view text, std::size_t at, double value)
+{
+    if (!plain) {
+        put_value_line_noted(text, at, value);
+        return;
+    }
+    put_value_line(text, at, value);
+}
+
+void print(std::string_view text, std::size_t at, float value)
 {
     if (!plain) {
         put_value_line_noted(text, at, value);

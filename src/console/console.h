@@ -59,9 +59,17 @@ consteval bool valid_format(std::string_view text)
 // Writes `text`, a format without conversions.
 void print(std::string_view text);
 
+// The same for a text of `block` to 2 x `block` bytes, which is copied in two
+// moves of a size known when compiled; for blocks of 16 and 32 bytes.
+template <std::size_t block>
+void print_sized(const char* text, std::size_t size);
+
 // Writes `text` with `value` in place of its one conversion, a "%.2f" at
 // `at`.
 void print(std::string_view text, std::size_t at, double value);
+
+// The same for a float, written as the double it widens to.
+void print(std::string_view text, std::size_t at, float value);
 
 // Writes `text` with `character` in place of its one conversion, a "%c" at
 // `at`.
@@ -120,9 +128,18 @@ template <typename... Args>
 void printf(format<detail::written_as<Args>...> fmt, Args... args)
 {
     if constexpr (sizeof...(Args) == 0) {
-        detail::print(fmt.text);
+        // The length is known here, when compiled, and so is the copy that
+        // suits it: most of the program's texts have 16 to 64 bytes.
+        const std::size_t size = fmt.text.size();
+        if (size >= 32 && size <= 64) {
+            detail::print_sized<32>(fmt.text.data(), size);
+        } else if (size >= 16 && size < 32) {
+            detail::print_sized<16>(fmt.text.data(), size);
+        } else {
+            detail::print(fmt.text);
+        }
     } else {
-        detail::print(fmt.text, fmt.at, static_cast<detail::written_as<Args>>(args)...);
+        detail::print(fmt.text, fmt.at, args...);
     }
 }
 

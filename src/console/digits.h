@@ -24,25 +24,27 @@ inline constexpr char digit_pairs[] = "00010203040506070809"
                                       "90919293949596979899";
 
 // Writes the two digits of `pair` (below 100) just before `end`.
-inline char* pair_before(char* end, std::uint64_t pair)
+inline char* pair_before(char* end, std::uint32_t pair)
 {
     end -= 2;
-    std::memcpy(end, digit_pairs + 2 * pair, 2);
+    std::memcpy(end, digit_pairs + std::size_t{ 2 } * pair, 2);
     return end;
 }
 
 } // namespace detail
 
 // Writes the digits of `whole` so that they end just before `end`; returns
-// where they start.
-inline char* digits_before(char* end, std::uint64_t whole)
+// where they start. (For a whole number below 2^32 its own type's division
+// is the quicker.)
+template <typename Unsigned>
+inline char* digits_before(char* end, Unsigned whole)
 {
     while (whole >= 100) {
-        end = detail::pair_before(end, whole % 100);
+        end = detail::pair_before(end, static_cast<std::uint32_t>(whole % 100));
         whole /= 100;
     }
     if (whole >= 10) {
-        return detail::pair_before(end, whole);
+        return detail::pair_before(end, static_cast<std::uint32_t>(whole));
     }
     *--end = static_cast<char>('0' + whole);
     return end;
@@ -53,7 +55,7 @@ inline char* digits_before(char* end, std::uint64_t whole)
 inline char* digits_before(char* end, std::uint64_t whole, std::size_t count)
 {
     for (; count >= 2; count -= 2) {
-        end = detail::pair_before(end, whole % 100);
+        end = detail::pair_before(end, static_cast<std::uint32_t>(whole % 100));
         whole /= 100;
     }
     if (count == 1) {

@@ -121,32 +121,45 @@ char* copy(char* at, std::string_view text)
 
 } // namespace
 
+char* write_fixed2(char* at, float value)
+{
+    // Every float a report shows, in practice, the fast way: below 2^32, a
+    // float times 100 is below 2^39 and has at most 29 significant bits (24
+    // of the float's, 5 of 100 = 25 x 4), so that the product is exact in a
+    // double, and so are its whole part and the fraction left over. Rounding
+    // the product to the nearest whole number, ties to even, is then exact
+    // too, wherever the arithmetic is done, and the same as the general
+    // path's integers give. Then the digits, two at a time, straight where
+    // they go. (A NaN fails the comparison.)
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 0x1p32F)) {
+        return general_fixed2(at, static_cast<double>(value));
+    }
+    const double scaled = static_cast<double>(magnitude) * 100;
+    const auto truncated = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);
+    auto hundredths = static_cast<std::uint64_t>(truncated);
+    if (fraction > 0.5 || (fraction == 0.5 && (hundredths & 1U) != 0)) {
+        ++hundredths;
+    }
+    // Below 2^32: the largest float below 2^32 is 2^32 - 256.
+    const auto whole = static_cast<std::uint32_t>(hundredths / 100);
+    *at = '-';
+    at += std::signbit(value) ? 1 : 0;
+    char* const point = at + digit_count(whole);
+    digits_before(point, whole);
+    *point = '.';
+    detail::pair_before(point + 3, static_cast<std::uint32_t>(hundredths - std::uint64_t{ whole } * 100));
+    return point + 3;
+}
+
 char* write_fixed2(char* at, double value)
 {
-    // The floats a report shows, the fast way: below 2^32, a float times 100
-    // is below 2^39 and has at most 29 significant bits (24 of the float's, 5
-    // of 100 = 25 x 4), so that the product is exact in a double, and so are
-    // its whole part and the fraction left over. Rounding the product to the
-    // nearest whole number, ties to even, is then exact too, wherever the
-    // arithmetic is done, and the same as the general path's integers give.
-    // (A NaN fails the comparison.)
-    const double magnitude = std::fabs(value);
-    if (magnitude < 0x1p32 && static_cast<double>(rounding::to_float(magnitude)) == magnitude) {
-        const double scaled = magnitude * 100;
-        auto hundredths = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
-        const double fraction = scaled - static_cast<double>(hundredths);
-        if (fraction > 0.5 || (fraction == 0.5 && (hundredths & 1U) != 0)) {
-            ++hundredths;
+    if (std::fabs(value) < 0x1p32) {
+        const float single = rounding::to_float(value);
+        if (static_cast<double>(single) == value) {
+            return write_fixed2(at, single);
         }
-        // Below 2^32: the largest float below 2^32 is 2^32 - 256.
-        const auto whole = static_cast<std::uint32_t>(hundredths / 100);
-        *at = '-';
-        at += std::signbit(value) ? 1 : 0;
-        char* const point = at + digit_count(whole);
-        digits_before(point, whole);
-        *point = '.';
-        detail::pair_before(point + 3, hundredths - std::uint64_t{ whole } * 100);
-        return point + 3;
     }
     return general_fixed2(at, value);
 }

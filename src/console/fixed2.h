@@ -20,6 +20,9 @@ inline constexpr std::size_t fixed2_most = 320;
 // text.
 char* write_fixed2(char* at, double value);
 
+// The same for a float, as the double it widens to.
+char* write_fixed2(char* at, float value);
+
 namespace detail {
 
 // For write_fixed2: the digits of a float of 2^40 or more, mantissa x

@@ -28,11 +28,6 @@ bool is_space(char c)
     return is_space(static_cast<int>(static_cast<unsigned char>(c)));
 }
 
-bool is_digit(char c)
-{
-    return is_digit(static_cast<int>(static_cast<unsigned char>(c)));
-}
-
 // The byte `ahead` places after the next one, refilling as needed; -1 when
 // the input ends first. `ahead` is at most a few bytes (see input_stream::carry).
 int peek_at(input_stream& in, std::size_t ahead)
@@ -109,80 +104,72 @@ int read_byte_after_refill(input_stream& in)
 
 namespace {
 
+// The value of a digit byte, or above 9 for any other byte.
+unsigned digit_value(char c)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+// Appends the digits at `p` to `whole`; returns where they end.
+const char* take_digits(const char* p, std::uint32_t& whole)
+{
+    for (unsigned digit = 0; (digit = digit_value(*p)) <= 9; ++p) {
+        whole = whole * 10 + digit; // wraps past 9 digits, which no short number has
+    }
+    return p;
+}
+
 // The number at `in.pos`, the common way: a short number whose text, and the
 // byte after it, are all buffered. Its digits are read as a whole number as
 // they come, once, and no byte needs a bounds check: the zero after the
-// buffer stops every loop. It takes up to 7 significant digits with a power
-// of ten from 10^-10 to 10^10, which short_decimal_to_float rounds exactly.
-// False, having consumed nothing, for anything else: no number there, more
-// digits, a larger exponent, or a text that reaches the end of what is
-// buffered, where more input could go on with it. The general path then
-// reads it from the start.
+// buffer stops every loop. It takes 1 to 7 digits (leading zeros too) with a
+// power of ten from 10^-10 to 10^10, which short_decimal_to_float rounds
+// exactly. False, having consumed nothing, for anything else: no number
+// there, more digits, a larger exponent, or a text that reaches the end of
+// what is buffered, where more input could go on with it. The general path
+// then reads it from the start.
 bool read_short_number(input_stream& in, float& value)
 {
-    const char* const end = in.buffer + in.len;
-    const char* p = in.buffer + in.pos;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') {
-        ++p;
-    }
-    const char* const digits = p;
-    while (*p == '0') { // leading zeros count for nothing
-        ++p;
-    }
-    const char* significant = p;
-    std::uint32_t whole = 0; // wraps past 7 digits, which are refused below
-    for (; is_digit(*p); ++p) {
-        whole = whole * 10 + static_cast<std::uint32_t>(*p - '0');
-    }
-    std::ptrdiff_t count = p - significant;
+    const char* const start = in.buffer + in.pos;
+    const char* const digits = start + ((*start == '+' || *start == '-') ? 1 : 0);
+    std::uint32_t whole = 0;
+    const char* p = take_digits(digits, whole);
+    std::ptrdiff_t count = p - digits;
     std::ptrdiff_t scale = 0;
-    bool any = p != digits;
     if (*p == '.') {
-        const char* const fraction = ++p;
-        if (count == 0) {
-            while (*p == '0') { // nor do zeros before the first significant digit
-                ++p;
-            }
-        }
-        significant = p;
-        for (; is_digit(*p); ++p) {
-            whole = whole * 10 + static_cast<std::uint32_t>(*p - '0');
-        }
-        count += p - significant;
+        const char* const fraction = p + 1;
+        p = take_digits(fraction, whole);
+        count += p - fraction;
         scale = fraction - p;
-        any = any || p != fraction;
     }
-    if (!any) {
+    if (count == 0 || count > 7) {
         return false;
     }
-    const char* looked_at = p; // the last byte the grammar needed
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         const bool negative_exponent = *q == '-';
         if (*q == '+' || *q == '-') {
             ++q;
         }
-        looked_at = q;
-        if (is_digit(*q)) {
-            const char* const exponent_digits = q;
-            std::uint32_t exponent = 0; // wraps past 3 digits, which are refused below
-            for (; is_digit(*q); ++q) {
-                exponent = exponent * 10 + static_cast<std::uint32_t>(*q - '0');
-            }
-            if (q - exponent_digits > 3) {
-                return false;
-            }
+        const char* const exponent_digits = q;
+        std::uint32_t exponent = 0;
+        q = take_digits(q, exponent);
+        if (q - exponent_digits > 3) {
+            return false;
+        }
+        if (q != exponent_digits) {
             scale += negative_exponent ? -static_cast<std::ptrdiff_t>(exponent) : exponent;
             p = q;
-            looked_at = q;
+        } else if (q >= in.buffer + in.len) {
+            return false; // the digits of the exponent may be still to come
         }
     }
-    if (looked_at >= end || count > 7 || (count > 0 && (scale < -10 || scale > 10))) {
+    // Past 10^10 the one exact operation would not do.
+    if (p >= in.buffer + in.len || static_cast<std::size_t>(scale + 10) > 20) {
         return false;
     }
-    const float magnitude = count == 0 ? 0.0F : short_decimal_to_float(whole, static_cast<int>(scale));
-    value = negative ? -magnitude : magnitude;
+    const float magnitude = short_decimal_to_float(whole, static_cast<int>(scale));
+    value = *start == '-' ? -magnitude : magnitude;
     in.pos = static_cast<std::size_t>(p - in.buffer);
     return true;
 }
@@ -275,16 +262,8 @@ number_read read_number(input_stream& in, float& value)
     return read_any_number(in, value);
 }
 
-void discard_line(input_stream& in, bool whole_lines)
+void discard_rest_of_line(input_stream& in, bool whole_lines)
 {
-    // The common case, the line end next (a number typed alone on its line),
-    // with no search. At the end of what is buffered the zero after it is no
-    // line end.
-    if (in.line_taken_in && in.buffer[in.pos] == '\n') {
-        ++in.pos;
-        in.line_taken_in = false;
-        return;
-    }
     while (in.line_taken_in) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
         if (end != nullptr) {

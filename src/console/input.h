@@ -78,6 +78,25 @@ inline std::size_t pending(const input_stream& in)
 // for.
 void discard_line(input_stream& in, bool whole_lines);
 
+// For discard_line: the line end not next.
+void discard_rest_of_line(input_stream& in, bool whole_lines);
+
+inline void discard_line(input_stream& in, bool whole_lines)
+{
+    // The common cases in line: nothing to drop, or the line end next (a
+    // number typed alone on its line). At the end of what is buffered, the
+    // zero after it is no line end.
+    if (!in.line_taken_in) {
+        return;
+    }
+    if (in.buffer[in.pos] == '\n') {
+        ++in.pos;
+        in.line_taken_in = false;
+        return;
+    }
+    discard_rest_of_line(in, whole_lines);
+}
+
 // Reads more input after what is buffered; false at the end of input or when
 // the source failed (then `error` says why).
 bool refill(input_stream& in);

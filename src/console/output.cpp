@@ -45,14 +45,6 @@ void spill(output_buffer& out)
     out.len = over;
 }
 
-void put_char(output_buffer& out, char c)
-{
-    if (out.len == out.capacity) {
-        flush(out);
-    }
-    out.buffer[out.len++] = c;
-}
-
 void restart(output_buffer& out)
 {
     out = output_buffer{};
