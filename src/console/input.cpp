@@ -281,7 +281,16 @@ void discard_rest_of_line(input_stream& in, bool whole_lines)
 
 void restart(input_stream& in)
 {
-    in = input_stream{};
+    // All but the buffer's bytes, which nothing reads past `len`: clearing
+    // them would cost more than all else, where sessions follow one another.
+    in.read = nullptr;
+    in.before_wait = nullptr;
+    in.pos = 0;
+    in.len = 0;
+    in.at_end = false;
+    in.error = 0;
+    in.line_taken_in = false;
+    in.buffer[0] = '\0';
 }
 
 } // namespace console
