@@ -266,15 +266,15 @@ void print(std::string_view text, std::size_t at, float value)
 
 void print(std::string_view text, std::size_t at, char character)
 {
+    // Mostly "%c" alone, the echo of a key, which on a pipe is the byte read.
+    if (plain && text.size() == 2) {
+        put_char(out, character);
+        return;
+    }
     noted(text);
-    // Mostly "%c" alone, the echo of a key: nothing either side to copy.
-    if (at > 0) {
-        put(out, part(text, 0, at));
-    }
+    put(out, part(text, 0, at));
     put_character(character);
-    if (at + 2 < text.size()) {
-        put(out, part(text, at + 2, text.size()));
-    }
+    put(out, part(text, at + 2, text.size()));
 }
 
 } // namespace detail

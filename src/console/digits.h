@@ -2,7 +2,6 @@
 // number's digits, written backwards from the end of a text, two at a time.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,21 +61,6 @@ inline char* digits_before(char* end, std::uint64_t whole, std::size_t count)
         *--end = static_cast<char>('0' + whole % 10);
     }
     return end;
-}
-
-// How many digits `whole` has (1 for 0): so that a number can be written
-// forwards, straight where it goes.
-inline std::size_t digit_count(std::uint32_t whole)
-{
-    static constexpr std::uint32_t powers[]
-        = { 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000 };
-    // bit_width x log10(2), as 1233 / 4096, is the digit count of the
-    // largest number of that width, or one more; one comparison decides.
-    // 0 counts as 1, and an even number and the odd one after it have as
-    // many digits, as no power of ten is odd but 1.
-    const std::uint32_t odd = whole | 1U;
-    const auto guess = (static_cast<std::size_t>(std::bit_width(odd)) * 1233) >> 12;
-    return guess + (odd >= powers[guess] ? 1 : 0);
 }
 
 } // namespace console

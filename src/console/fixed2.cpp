@@ -146,8 +146,12 @@ char* write_fixed2(char* at, float value)
     const auto whole = static_cast<std::uint32_t>(hundredths / 100);
     *at = '-';
     at += std::signbit(value) ? 1 : 0;
-    char* const point = at + digit_count(whole);
-    digits_before(point, whole);
+    // The whole part's digits, written backwards from ten places on (the
+    // most it has), are then moved to the front by one move of 16 bytes, a
+    // size known when compiled: `at` has room for them and more.
+    char* const first = digits_before(at + 10, whole);
+    char* const point = at + (at + 10 - first);
+    std::memmove(at, first, 16);
     *point = '.';
     detail::pair_before(point + 3, static_cast<std::uint32_t>(hundredths - std::uint64_t{ whole } * 100));
     return point + 3;

@@ -119,18 +119,17 @@ const char* take_digits(const char* p, std::uint32_t& whole)
     return p;
 }
 
-// The number at `in.pos`, the common way: a short number whose text, and the
-// byte after it, are all buffered. Its digits are read as a whole number as
-// they come, once, and no byte needs a bounds check: the zero after the
-// buffer stops every loop. It takes 1 to 7 digits (leading zeros too) with a
-// power of ten from 10^-10 to 10^10, which short_decimal_to_float rounds
-// exactly. False, having consumed nothing, for anything else: no number
-// there, more digits, a larger exponent, or a text that reaches the end of
-// what is buffered, where more input could go on with it. The general path
-// then reads it from the start.
-bool read_short_number(input_stream& in, float& value)
+// The number at `start`, the common way: a short number whose text, and the
+// byte after it, are all buffered, up to `end`. Its digits are read as a
+// whole number as they come, once, and no byte needs a bounds check: the
+// zero at `end` stops every loop. It takes 1 to 7 digits (leading zeros too)
+// with a power of ten from 10^-10 to 10^10, which short_decimal_to_float
+// rounds exactly. Returns where the number ends; null for anything else: no
+// number there, more digits, a larger exponent, or a text that reaches the
+// end of what is buffered, where more input could go on with it. The general
+// path then reads it from the start.
+const char* read_short_number(const char* const start, const char* const end, float& value)
 {
-    const char* const start = in.buffer + in.pos;
     const char* const digits = start + ((*start == '+' || *start == '-') ? 1 : 0);
     std::uint32_t whole = 0;
     const char* p = take_digits(digits, whole);
@@ -143,7 +142,7 @@ bool read_short_number(input_stream& in, float& value)
         scale = fraction - p;
     }
     if (count == 0 || count > 7) {
-        return false;
+        return nullptr;
     }
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
@@ -155,23 +154,22 @@ bool read_short_number(input_stream& in, float& value)
         std::uint32_t exponent = 0;
         q = take_digits(q, exponent);
         if (q - exponent_digits > 3) {
-            return false;
+            return nullptr;
         }
         if (q != exponent_digits) {
             scale += negative_exponent ? -static_cast<std::ptrdiff_t>(exponent) : exponent;
             p = q;
-        } else if (q >= in.buffer + in.len) {
-            return false; // the digits of the exponent may be still to come
+        } else if (q >= end) {
+            return nullptr; // the digits of the exponent may be still to come
         }
     }
     // Past 10^10 the one exact operation would not do.
-    if (p >= in.buffer + in.len || static_cast<std::size_t>(scale + 10) > 20) {
-        return false;
+    if (p >= end || static_cast<std::size_t>(scale + 10) > 20) {
+        return nullptr;
     }
     const float magnitude = short_decimal_to_float(whole, static_cast<int>(scale));
     value = *start == '-' ? -magnitude : magnitude;
-    in.pos = static_cast<std::size_t>(p - in.buffer);
-    return true;
+    return p;
 }
 
 // The general path: byte by byte, refilling as needed, for a number of any
@@ -247,17 +245,22 @@ bool read_short_number(input_stream& in, float& value)
 number_read read_number(input_stream& in, float& value)
 {
     // White space already buffered, without a bounds check: the zero after
-    // the buffer is none.
+    // the buffer is none. Where something follows it in the buffer, that is
+    // in a line now taken in, whatever line ends were skipped; where nothing
+    // does, the general path goes over it again, line ends and all.
     const char* p = in.buffer + in.pos;
-    for (; is_space(*p); ++p) {
-        if (*p == '\n') {
-            in.line_taken_in = false;
-        }
+    while (is_space(*p)) {
+        ++p;
     }
-    in.pos = static_cast<std::size_t>(p - in.buffer);
-    if (in.pos < in.len && read_short_number(in, value)) {
+    const char* const end = in.buffer + in.len;
+    if (p < end) {
+        in.pos = static_cast<std::size_t>(p - in.buffer);
         in.line_taken_in = true;
-        return number_read::stored;
+        const char* const number_end = read_short_number(p, end, value);
+        if (number_end != nullptr) {
+            in.pos = static_cast<std::size_t>(number_end - in.buffer);
+            return number_read::stored;
+        }
     }
     return read_any_number(in, value);
 }
