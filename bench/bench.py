@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Figures for compound scripted through a pipe: speed, instructions, system
-calls and peak memory on a batch of 100,000 calculations, and peak memory on
-five inputs built to make a careless reader grow. Prints figures and never
-fails on a slow machine; it fails only if the program gives a wrong answer.
+"""Figures for compound scripted through a pipe: speed, instructions (in all,
+and for each part of a calculation), system calls and peak memory on a batch
+of 100,000 calculations, and peak memory on five inputs built to make a
+careless reader grow. Prints figures and never fails on a slow machine; it
+fails only if the program gives a wrong answer.
 
 usage: bench.py PROGRAM [--plain PLAIN] [--baseline BASELINE] [--plain-baseline LEAN]
 PLAIN, the same program built without hardening, shows what the hardening

@@ -95,8 +95,8 @@ long read_terminal_line(char* buffer, std::size_t size)
     return terminal::read_line(last_text, buffer, size);
 }
 
-// The first console operation's set-up. Not inlined, as none of the others
-// is: the operations' common ways then need no stack frame.
+// The first console operation's set-up. Not inlined into the operations, so
+// that their common ways need no stack frame.
 [[gnu::noinline]] void start_once()
 {
     started = true;
@@ -246,7 +246,8 @@ void print_sized(const char* text, std::size_t size)
 template void print_sized<16>(const char* text, std::size_t size);
 template void print_sized<32>(const char* text, std::size_t size);
 
-void print(std::string_view text, std::size_t at, double value)
+template <typename Value>
+void print_value(std::string_view text, std::size_t at, Value value)
 {
     if (!plain) {
         put_value_line_noted(text, at, value);
@@ -255,13 +256,14 @@ void print(std::string_view text, std::size_t at, double value)
     put_value_line(text, at, value);
 }
 
+void print(std::string_view text, std::size_t at, double value)
+{
+    print_value(text, at, value);
+}
+
 void print(std::string_view text, std::size_t at, float value)
 {
-    if (!plain) {
-        put_value_line_noted(text, at, value);
-        return;
-    }
-    put_value_line(text, at, value);
+    print_value(text, at, value);
 }
 
 void print(std::string_view text, std::size_t at, char character)

@@ -120,10 +120,11 @@ struct input_stream_tag { };
 inline constexpr input_stream_tag input{};
 
 // Writes `fmt` with its conversion, if any, replaced by its argument: "%.2f"
-// as printf writes a double with two decimals, "%c" as the character itself. The echo
-// of a key read from a terminal writes that key as the screen should show it:
-// a whole UTF-8 character, or nothing for an escape sequence or control key.
-// Output is buffered; it reaches the screen before any read waits.
+// as printf writes a double with two decimals, "%c" as the character itself.
+// The echo of a key read from a terminal writes that key as the screen should
+// show it: a whole UTF-8 character, or nothing for an escape sequence or
+// control key. Output is buffered; it reaches the screen before any read
+// waits.
 template <typename... Args>
 void printf(format<detail::written_as<Args>...> fmt, Args... args)
 {

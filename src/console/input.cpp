@@ -157,7 +157,8 @@ const char* read_short_number(const char* const start, const char* const end, fl
             return nullptr;
         }
         if (q != exponent_digits) {
-            scale += negative_exponent ? -static_cast<std::ptrdiff_t>(exponent) : exponent;
+            const auto power = static_cast<std::ptrdiff_t>(exponent); // at most 999
+            scale += negative_exponent ? -power : power;
             p = q;
         } else if (q >= end) {
             return nullptr; // the digits of the exponent may be still to come

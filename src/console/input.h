@@ -70,17 +70,15 @@ inline std::size_t pending(const input_stream& in)
     return in.len - in.pos;
 }
 
+// For discard_line: the line end not next.
+void discard_rest_of_line(input_stream& in, bool whole_lines);
+
 // Drops the rest of the line a number read stopped in, through its line end;
 // nothing if no number read has stopped in a line since that line ended. On a
 // pipe this streams through a line of any length. A source of `whole_lines`
 // (a terminal, which hands over a line at a time) has handed over the line's
 // end with it: only what is buffered is dropped, and nothing more is waited
 // for.
-void discard_line(input_stream& in, bool whole_lines);
-
-// For discard_line: the line end not next.
-void discard_rest_of_line(input_stream& in, bool whole_lines);
-
 inline void discard_line(input_stream& in, bool whole_lines)
 {
     // The common cases in line: nothing to drop, or the line end next (a

@@ -88,6 +88,7 @@ inline void put(output_buffer& out, std::string_view text)
 // Writes out everything buffered. False if the output failed (now or before).
 bool flush(output_buffer& out);
 
+// Appends one byte.
 inline void put_char(output_buffer& out, char c)
 {
     if (out.len == output_buffer::capacity) {
