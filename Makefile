@@ -131,14 +131,15 @@ lint:
 	cmake --preset dev
 	ctest --preset dev -L lint
 
-# libFuzzer over the input model and the whole dialog, FUZZ_SECONDS each;
+# libFuzzer over the input model, the whole dialog and the number
+# conversions against the C library, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).
 FUZZ_SECONDS ?= 60
 fuzz:
 	@tools/setup fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
-	@for target in input_model dialog; do \
+	@for target in input_model dialog conversions; do \
 	  mkdir -p build/fuzz/corpus/$$target && \
 	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build/fuzz/$$target- build/fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Figures for compound scripted through a pipe: speed, instructions, system
-calls and peak memory on a batch of 100,000 calculations, and peak memory on
-five inputs built to make a careless reader grow. Prints figures and never
-fails on a slow machine; it fails only if the program gives a wrong answer.
+"""Figures for compound scripted through a pipe: speed, instructions (in all,
+and for each part of a calculation), system calls and peak memory on a batch
+of 100,000 calculations, and peak memory on five inputs built to make a
+careless reader grow. Prints figures and never fails on a slow machine; it
+fails only if the program gives a wrong answer.
 
 usage: bench.py PROGRAM [--plain PLAIN] [--baseline BASELINE] [--plain-baseline LEAN]
 PLAIN, the same program built without hardening, shows what the hardening
@@ -11,6 +12,7 @@ to the end, built as the program is, shows what starting and ending costs
 beyond the least it can; LEAN, the same C program built plainly, with
 nothing but the C library, is the floor for both."""
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -52,15 +54,110 @@ def run(path, stdout=subprocess.DEVNULL, program=PROGRAM):
         return seconds, status
 
 
-def instructions(path, program=PROGRAM):
+# The program's parts, by the names of their functions, as callgrind shows
+# them: each pattern is searched for in a function's name, in this order.
+# What a function of the libraries costs (memcpy, write, pow) counts for the
+# part that called it. A function of the program's own that no pattern names
+# is counted as "other", and named, so that this table can keep up.
+# (A function template's name begins with its return type.)
+CONSOLE = r"^(?:[\w:]+\*? )?console::(?:(?:\(anonymous namespace\)|detail|platform)::)*"
+PARTS = [
+    ("text output", CONSOLE + r"(?:print\w*|put\w*|spill|flush\w*|noted|write_output)\b"),
+    ('"%.2f"', CONSOLE + r"(?:write_fixed2|general_fixed2|float_fixed2|large_digits_before|copy)\b"),
+    ("number read", CONSOLE + r"(?:scanf|read_\w*number|nearest_float\w*|take_digits|refill|peek_at|read_input|read_waiting)\b"),
+    ("key reads and discards", CONSOLE + r"(?:getch|read_byte\w*|peek_byte|fflush|discard\w*|terminal_key)\b"),
+    ("dialog and menu", r"^(?:\(anonymous namespace\)::)?(?:main|menu|parent_\w+|print_ans|print_answer|again|ask)(?:\(|$)"),
+    ("formulas, with pow and log",
+     r"^(?:\(anonymous namespace\)::)?(?:tomorrow|today|percent_interest|number|growth|whole|reciprocal_of)(?:_undefined)?\("),
+    ("start and end", CONSOLE + r"(?:start\w*|open|finish|end\w*|restore|complain|exit)\b"),
+]
+
+
+def callgrind_parts(out_file, program):
+    """The instructions of each part in a callgrind output file, and the
+    functions of `program` that no part names."""
+    names = {}
+    own = set()
+    self_cost = collections.Counter()
+    call_cost = collections.Counter()
+    function = callee = None
+    objects = {}
+    current_object = None
+    after_call = False
+
+    def name_of(field):
+        found = re.match(r"\((\d+)\)(?: (.*))?", field)
+        if not found:
+            return field
+        if found.group(2) is not None:
+            names[found.group(1)] = found.group(2)
+        return names[found.group(1)]
+
+    def object_of(field):
+        found = re.match(r"\((\d+)\)(?: (.*))?", field)
+        if found.group(2) is not None:
+            objects[found.group(1)] = found.group(2)
+        return objects[found.group(1)]
+
+    with open(out_file) as lines:
+        for line in lines:
+            if line.startswith("ob="):
+                current_object = object_of(line[3:].strip())
+            elif line.startswith("cob="):
+                object_of(line[4:].strip())
+            elif line.startswith("fn="):
+                function = name_of(line[3:].strip())
+                if current_object == program:
+                    own.add(function)
+            elif line.startswith("cfn="):
+                callee = name_of(line[4:].strip())
+            elif line.startswith("calls="):
+                after_call = True
+            elif line[:1].isdigit() or line[:1] in "+-*":
+                cost = int(line.split()[-1])
+                if after_call:
+                    call_cost[function, callee] += cost
+                    after_call = False
+                else:
+                    self_cost[function] += cost
+
+    def part_of(name):
+        for part, pattern in PARTS:
+            if re.search(pattern, name):
+                return part
+        return None
+
+    parts = collections.Counter()
+    unnamed = set()
+    for name, cost in self_cost.items():
+        part = part_of(name)
+        if part is None and name in own and not name.startswith(("0x", "(below main)")):
+            unnamed.add(name)
+        parts[part or "other"] += cost
+    for (caller, called), cost in call_cost.items():
+        part = part_of(caller)
+        if part is not None and part_of(called) is None and (called not in own or called.startswith("0x")):
+            parts[part] += cost
+            parts["other"] -= cost
+    return parts, unnamed
+
+
+def instructions(path, program=PROGRAM, split=False):
     """Instructions `program` executes from start to end on the input in
-    `path`, counted by callgrind."""
+    `path`, counted by callgrind; with `split`, also the instructions of each
+    part (see PARTS) and the program's functions that no part names."""
     with tempfile.TemporaryDirectory() as scratch, open(path, "rb") as stdin:
         result = subprocess.run(
             ["valgrind", "--tool=callgrind", f"--callgrind-out-file={scratch}/out", program],
             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
         found = re.search(rb"Collected : (\d+)", result.stderr)
-        return int(found.group(1)) if found else None
+        total = int(found.group(1)) if found else None
+        if not split:
+            return total
+        if total is None:
+            return None, collections.Counter(), set()
+        parts, unnamed = callgrind_parts(f"{scratch}/out", os.path.realpath(program))
+        return total, parts, unnamed
 
 
 def system_calls(path):
@@ -149,11 +246,15 @@ def main():
                       f"(median of {len(times[program])} runs, {median * 1000:.1f} ms a run)")
 
         if shutil.which("valgrind"):
-            total = instructions(batch_path)
-            start = instructions(empty_path)
+            total, parts, unnamed = instructions(batch_path, split=True)
+            start, start_parts, _ = instructions(empty_path, split=True)
             if total and start:
                 print(f"instructions per calculation: {(total - start) / CALCULATIONS:,.0f}"
-                      f" (target at most 6,000; {total:,} for the whole batch)")
+                      f" (target at most 1,500; {total:,} for the whole batch)")
+                for part in [part for part, _ in PARTS] + ["other"]:
+                    print(f"  {part}: {(parts[part] - start_parts[part]) / CALCULATIONS:,.0f}")
+                for name in sorted(unnamed):
+                    print(f"  (counted as other, as no part names it: {name})")
                 print(f"instructions from start to the end of an empty input: {start:,}"
                       f" (target at most 2,500,000)")
             if ARGS.plain and total and start:

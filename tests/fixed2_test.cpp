@@ -18,8 +18,8 @@ namespace {
 
 std::string fixed2(double value)
 {
-    console::fixed2_text text;
-    return std::string(console::fixed2(value, text));
+    char text[console::fixed2_most];
+    return { text, console::write_fixed2(text, value) };
 }
 
 std::string printf_fixed2(double value)

@@ -21,14 +21,17 @@ namespace {
 
 input_stream in;
 output_buffer out;
+static_assert(output_buffer::spare >= fixed2_most, "a value is written in place in the output buffer");
 bool started = false;
 platform::streams kinds{};
 
-// Where a value's text is made before it is written (here rather than on the
-// stack, so that the writes without a value need no stack guard).
-fixed2_text value_text;
+// True once started with the input not a terminal: then a write has nothing
+// to do but copy, and a key is a byte. Until then, and at a terminal, each
+// write and key read takes the way that does the rest (see noted).
+bool plain = false;
 
-// The last text written: when a number is read, the prompt it answers.
+// The last text written, at a terminal: when a number is read, the prompt it
+// answers, which the line editor's history goes by.
 std::string_view last_text;
 
 // The last key read from a terminal, for its echo.
@@ -92,19 +95,26 @@ long read_terminal_line(char* buffer, std::size_t size)
     return terminal::read_line(last_text, buffer, size);
 }
 
-void start()
+// The first console operation's set-up. Not inlined into the operations, so
+// that their common ways need no stack frame.
+[[gnu::noinline]] void start_once()
 {
-    if (started) {
-        return;
-    }
     started = true;
     kinds = platform::open();
+    plain = !kinds.input_terminal;
     out.write = platform::write_output;
     in.before_wait = flush_or_finish;
     // A terminal hands over what was typed a line at a time.
     in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
     if (kinds.input_terminal) {
         terminal::open(kinds.output_terminal);
+    }
+}
+
+void start()
+{
+    if (!started) {
+        start_once();
     }
 }
 
@@ -115,7 +125,7 @@ const unsigned char* next_bytes()
 
 // Reads one key from the terminal: what is left of a line already handed over
 // comes first; otherwise the terminal is asked for one key press.
-char terminal_key()
+[[gnu::noinline]] char terminal_key()
 {
     if (pending(in) == 0) {
         flush_or_finish();
@@ -148,54 +158,141 @@ char terminal_key()
     return static_cast<char>(last_key.bytes[0]);
 }
 
+// What a write does beyond the copy, before it: starting the console the
+// first time, and at a terminal keeping the text for the next line read.
+void noted(std::string_view text)
+{
+    start();
+    if (kinds.input_terminal) {
+        last_text = text;
+    }
+}
+
 void put_character(char c)
 {
     if (kinds.input_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
         if (printable(last_key.bytes, last_key.size)) {
-            put(out, std::string_view(reinterpret_cast<const char*>(last_key.bytes), last_key.size));
+            for (std::size_t i = 0; i < last_key.size; ++i) {
+                put_char(out, static_cast<char>(last_key.bytes[i]));
+            }
         }
         return;
     }
     put_char(out, c);
 }
 
+// The text of `text` from `from` to `to` (substr would check the bounds,
+// and bring in the C++ library to report them).
+std::string_view part(std::string_view text, std::size_t from, std::size_t to)
+{
+    return { text.data() + from, to - from };
+}
+
+// A line with a value in it, in one stretch, in place: the text before the
+// value, the value and the text after it go where they end up, with one
+// check of the room for all three (the spare room past the capacity holds a
+// line and its value). `Value` is a float or a double.
+template <typename Value>
+void put_value_line(std::string_view text, std::size_t at, Value value)
+{
+    const std::string_view after = part(text, at + 4, text.size());
+    if (text.size() > output_buffer::spare - fixed2_most) {
+        put(out, part(text, 0, at));
+        end_place(out, write_fixed2(write_place(out), value));
+        put(out, after);
+        return;
+    }
+    char* const place = write_place(out);
+    copy_text(place, text.data(), at);
+    char* const end = write_fixed2(place + at, value);
+    copy_text(end, after.data(), after.size());
+    end_place(out, end + after.size());
+}
+
+// The common writes when they must note the text first. Not inlined, so that
+// their plain way, which does not, needs no stack frame.
+[[gnu::noinline]] void put_noted(std::string_view text)
+{
+    noted(text);
+    put(out, text);
+}
+
+template <typename Value>
+[[gnu::noinline]] void put_value_line_noted(std::string_view text, std::size_t at, Value value)
+{
+    noted(text);
+    put_value_line(text, at, value);
+}
+
 } // namespace
 
 namespace detail {
 
-void print(std::string_view text, std::size_t first, const argument* args)
+void print(std::string_view text)
 {
-    start();
-    last_text = text;
-    for (std::size_t at = first;; at = text.find('%')) {
-        if (at >= text.size()) {
-            put(out, text);
-            return;
-        }
-        put(out, std::string_view(text.data(), at));
-        // The format was checked at compile time: "%.2f" or "%c".
-        if (text[at + 1] == 'c') {
-            put_character(args->character);
-            text.remove_prefix(at + 2);
-        } else {
-            put(out, fixed2(args->value, value_text));
-            text.remove_prefix(at + 4);
-        }
-        ++args;
+    if (!plain) {
+        put_noted(text);
+        return;
     }
+    put(out, text);
+}
+
+template <std::size_t block>
+void print_sized(const char* text, std::size_t size)
+{
+    if (!plain || size > output_buffer::capacity - out.len) {
+        print({ text, size });
+        return;
+    }
+    char* const to = out.buffer + out.len;
+    out.len += size; // first, so that the copy is the last step
+    copy_in_two_moves<block>(to, text, size);
+}
+
+template void print_sized<16>(const char* text, std::size_t size);
+template void print_sized<32>(const char* text, std::size_t size);
+
+template <typename Value>
+void print_value(std::string_view text, std::size_t at, Value value)
+{
+    if (!plain) {
+        put_value_line_noted(text, at, value);
+        return;
+    }
+    put_value_line(text, at, value);
+}
+
+void print(std::string_view text, std::size_t at, double value)
+{
+    print_value(text, at, value);
+}
+
+void print(std::string_view text, std::size_t at, float value)
+{
+    print_value(text, at, value);
+}
+
+void print(std::string_view text, std::size_t at, char character)
+{
+    // Mostly "%c" alone, the echo of a key, which on a pipe is the byte read.
+    if (plain && text.size() == 2) {
+        put_char(out, character);
+        return;
+    }
+    noted(text);
+    put(out, part(text, 0, at));
+    put_character(character);
+    put(out, part(text, at + 2, text.size()));
 }
 
 } // namespace detail
 
 void printf_word(format<double> fmt, std::string_view text)
 {
-    start();
-    last_text = fmt.text;
-    std::string_view rest = fmt.text;
-    rest.remove_prefix(fmt.first + 4); // after the "%.2f"
-    put(out, std::string_view(fmt.text.data(), fmt.first));
+    noted(fmt.text);
+    put(out, part(fmt.text, 0, fmt.at));
     put(out, text);
-    put(out, rest);
+    put(out, part(fmt.text, fmt.at + 4, fmt.text.size())); // after the "%.2f"
 }
 
 int scanf(scan_format /*fmt*/, float* value)
@@ -220,9 +317,11 @@ void fflush(input_stream_tag /*stream*/)
 
 char getch()
 {
-    start();
-    if (kinds.input_terminal) {
-        return terminal_key();
+    if (!plain) {
+        start();
+        if (kinds.input_terminal) {
+            return terminal_key();
+        }
     }
     const int c = read_byte(in);
     if (c < 0) {
@@ -243,6 +342,7 @@ void restart()
     restart(out);
     terminal::restart();
     started = false;
+    plain = false;
     kinds = {};
     last_text = {};
     last_key = key{};

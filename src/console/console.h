@@ -18,27 +18,6 @@ namespace detail {
 void format_does_not_match_its_arguments();
 void a_number_is_read_with_percent_f();
 
-// One argument of a write: a value for "%.2f" or a character for "%c".
-struct argument {
-    double value;
-    char character;
-};
-
-constexpr argument make_argument(double value)
-{
-    return { value, '\0' };
-}
-
-constexpr argument make_argument(float value)
-{
-    return { static_cast<double>(value), '\0' };
-}
-
-constexpr argument make_argument(char character)
-{
-    return { 0.0, character };
-}
-
 template <typename T>
 consteval char conversion_of()
 {
@@ -77,8 +56,24 @@ consteval bool valid_format(std::string_view text)
     return next == sizeof...(Args);
 }
 
-// Writes `text`, whose first conversion (if any) is at `first`.
-void print(std::string_view text, std::size_t first, const argument* args);
+// Writes `text`, a format without conversions.
+void print(std::string_view text);
+
+// The same for a text of `block` to 2 x `block` bytes, which is copied in two
+// moves of a size known when compiled; for blocks of 16 and 32 bytes.
+template <std::size_t block>
+void print_sized(const char* text, std::size_t size);
+
+// Writes `text` with `value` in place of its one conversion, a "%.2f" at
+// `at`.
+void print(std::string_view text, std::size_t at, double value);
+
+// The same for a float, written as the double it widens to.
+void print(std::string_view text, std::size_t at, float value);
+
+// Writes `text` with `character` in place of its one conversion, a "%c" at
+// `at`.
+void print(std::string_view text, std::size_t at, char character);
 
 // A float is written as the double it widens to, so both take one format.
 template <typename T>
@@ -87,22 +82,24 @@ using written_as = std::conditional_t<std::is_same_v<T, float>, double, T>;
 } // namespace detail
 
 // A printf format checked when the program is compiled: only "%.2f" and "%c",
-// matching the arguments given.
+// matching the arguments given, and at most one of them, as in every text of
+// the program. Where the conversion stands is found when it is compiled too,
+// so that a write copies the texts either side of it as they are and looks
+// for no '%'.
 template <typename... Args>
 struct format {
+    static_assert(sizeof...(Args) <= 1, "a write takes one value at most");
+
     std::string_view text;
-    std::size_t first; // where the first conversion stands; the size if none
+    std::size_t at = 0; // where the conversion stands, if there is one
 
     template <std::size_t N>
     consteval format(const char (&literal)[N]) // NOLINT(google-explicit-constructor)
         : text(literal, N - 1)
-        , first(std::string_view(literal, N - 1).find('%'))
+        , at(std::string_view(literal, N - 1).find('%'))
     {
         if (!detail::valid_format<Args...>(text)) {
             detail::format_does_not_match_its_arguments();
-        }
-        if (first == std::string_view::npos) {
-            first = text.size();
         }
     }
 };
@@ -122,19 +119,28 @@ struct scan_format {
 struct input_stream_tag { };
 inline constexpr input_stream_tag input{};
 
-// Writes `fmt` with each conversion replaced by its argument: "%.2f" as printf
-// writes a double with two decimals, "%c" as the character itself. The echo
-// of a key read from a terminal writes that key as the screen should show it:
-// a whole UTF-8 character, or nothing for an escape sequence or control key.
-// Output is buffered; it reaches the screen before any read waits.
+// Writes `fmt` with its conversion, if any, replaced by its argument: "%.2f"
+// as printf writes a double with two decimals, "%c" as the character itself.
+// The echo of a key read from a terminal writes that key as the screen should
+// show it: a whole UTF-8 character, or nothing for an escape sequence or
+// control key. Output is buffered; it reaches the screen before any read
+// waits.
 template <typename... Args>
 void printf(format<detail::written_as<Args>...> fmt, Args... args)
 {
     if constexpr (sizeof...(Args) == 0) {
-        detail::print(fmt.text, fmt.first, nullptr);
+        // The length is known here, when compiled, and so is the copy that
+        // suits it: most of the program's texts have 16 to 64 bytes.
+        const std::size_t size = fmt.text.size();
+        if (size >= 32 && size <= 64) {
+            detail::print_sized<32>(fmt.text.data(), size);
+        } else if (size >= 16 && size < 32) {
+            detail::print_sized<16>(fmt.text.data(), size);
+        } else {
+            detail::print(fmt.text);
+        }
     } else {
-        const detail::argument list[] = { detail::make_argument(args)... };
-        detail::print(fmt.text, fmt.first, list);
+        detail::print(fmt.text, fmt.at, args...);
     }
 }
 

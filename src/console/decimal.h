@@ -44,6 +44,17 @@ inline void add_digit(decimal& d, int digit, bool before_point)
     }
 }
 
+// `whole` x 10^scale rounded to the nearest float, for `whole` below 10^7 and
+// `scale` from -10 to 10. Below 10^7 the digits are exact in a float, and so
+// is every power of ten up to 10^10: one multiplication or division of exact
+// floats is rounded once, correctly.
+inline float short_decimal_to_float(std::uint32_t whole, int scale)
+{
+    static constexpr float powers[] = { 1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F };
+    const auto exact = static_cast<float>(whole);
+    return rounding::to_float(static_cast<double>(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]));
+}
+
 // The first `n` digits of `d` (all that are not trailing zeros) times
 // 10^power, by the C library's conversion; for what nearest_float does not
 // take itself. Uses the end of `d.digits` as scratch.
@@ -73,16 +84,11 @@ inline float nearest_float(decimal& d, std::int64_t exponent)
     // value = digits x 10^scale, the digits read as a whole number.
     const std::int64_t scale = e - static_cast<std::int64_t>(n);
     if (!d.sticky && n <= 7 && scale >= -10 && scale <= 10) {
-        // Below 10^7 the digits are exact in a float, and so is every power
-        // of ten up to 10^10: one multiplication or division of exact floats
-        // is rounded once, correctly.
-        static constexpr float powers[] = { 1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F };
         std::uint32_t whole = 0;
         for (std::size_t i = 0; i < n; ++i) {
             whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
         }
-        const auto exact = static_cast<float>(whole);
-        return rounding::to_float(static_cast<double>(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]));
+        return short_decimal_to_float(whole, static_cast<int>(scale));
     }
     return nearest_float_by_library(d, n, scale);
 }

@@ -1,5 +1,6 @@
-// Float to "%.2f": floats exactly, in integer arithmetic, with one digit
-// writer; any other double by the C library.
+// Float to "%.2f": floats exactly, those below 2^32 by one exact product in
+// double and the others in integer arithmetic, with one digit writer; any
+// other double by the C library.
 #include "console/fixed2.h"
 
 #include <cfloat>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/digits.h"
 #include "shared/rounding.h"
@@ -86,28 +88,84 @@ std::string_view float_fixed2(float single, char* const end)
     return { p, static_cast<std::size_t>(end - p) };
 }
 
-} // namespace
+// Moves `text` to `at`; they may overlap.
+char* copy(char* at, std::string_view text)
+{
+    std::memmove(at, text.data(), text.size());
+    return at + text.size();
+}
 
-std::string_view fixed2(double value, fixed2_text& text)
+// Any value but a float below 2^32. Not inlined, so that the common floats'
+// path needs no stack frame.
+[[gnu::noinline]] char* general_fixed2(char* at, double value)
 {
     // The spellings of the C library the program was first written for, so
     // that no platform's own show through.
     if (std::isnan(value)) {
-        return std::signbit(value) ? "-nan" : "nan";
+        return copy(at, std::signbit(value) ? "-nan" : "nan");
     }
     if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
+        return copy(at, value < 0 ? "-inf" : "inf");
     }
     // Every value the program reports is a float. The range comes first:
     // narrowing a double beyond the float range to float is not defined.
     if (std::fabs(value) <= static_cast<double>(FLT_MAX)) {
         const float single = rounding::to_float(value);
         if (static_cast<double>(single) == value) {
-            return float_fixed2(single, text.bytes + sizeof text.bytes);
+            return copy(at, float_fixed2(single, at + fixed2_most));
         }
     }
-    const int length = std::snprintf(text.bytes, sizeof text.bytes, "%.2f", value);
-    return { text.bytes, length > 0 ? static_cast<std::size_t>(length) : 0 };
+    const int length = std::snprintf(at, fixed2_most, "%.2f", value);
+    return at + (length > 0 ? length : 0);
+}
+
+} // namespace
+
+char* write_fixed2(char* at, float value)
+{
+    // Every float a report shows, in practice, the fast way: below 2^32, a
+    // float times 100 is below 2^39 and has at most 29 significant bits (24
+    // of the float's, 5 of 100 = 25 x 4), so that the product is exact in a
+    // double, and so are its whole part and the fraction left over. Rounding
+    // the product to the nearest whole number, ties to even, is then exact
+    // too, wherever the arithmetic is done, and the same as the general
+    // path's integers give. Then the digits, two at a time, straight where
+    // they go. (A NaN fails the comparison.)
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 0x1p32F)) {
+        return general_fixed2(at, static_cast<double>(value));
+    }
+    const double scaled = static_cast<double>(magnitude) * 100;
+    const auto truncated = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(truncated);
+    auto hundredths = static_cast<std::uint64_t>(truncated);
+    if (fraction > 0.5 || (fraction == 0.5 && (hundredths & 1U) != 0)) {
+        ++hundredths;
+    }
+    // Below 2^32: the largest float below 2^32 is 2^32 - 256.
+    const auto whole = static_cast<std::uint32_t>(hundredths / 100);
+    *at = '-';
+    at += std::signbit(value) ? 1 : 0;
+    // The whole part's digits, written backwards from ten places on (the
+    // most it has), are then moved to the front by one move of 16 bytes, a
+    // size known when compiled: `at` has room for them and more.
+    char* const first = digits_before(at + 10, whole);
+    char* const point = at + (at + 10 - first);
+    std::memmove(at, first, 16);
+    *point = '.';
+    detail::pair_before(point + 3, static_cast<std::uint32_t>(hundredths - std::uint64_t{ whole } * 100));
+    return point + 3;
+}
+
+char* write_fixed2(char* at, double value)
+{
+    if (std::fabs(value) < 0x1p32) {
+        const float single = rounding::to_float(value);
+        if (static_cast<double>(single) == value) {
+            return write_fixed2(at, single);
+        }
+    }
+    return general_fixed2(at, value);
 }
 
 } // namespace console

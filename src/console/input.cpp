@@ -14,12 +14,18 @@ namespace {
 
 bool is_space(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r'); // \t \n \v \f \r
 }
 
 bool is_digit(int c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The same for a byte of the buffer.
+bool is_space(char c)
+{
+    return is_space(static_cast<int>(static_cast<unsigned char>(c)));
 }
 
 // The byte `ahead` places after the next one, refilling as needed; -1 when
@@ -53,8 +59,9 @@ bool refill(input_stream& in)
         std::memmove(in.buffer, in.buffer + in.pos, left);
         in.pos = 0;
         in.len = left;
+        in.buffer[in.len] = '\0';
     }
-    const std::size_t room = sizeof in.buffer - in.len;
+    const std::size_t room = sizeof in.buffer - 1 - in.len; // and the zero after it
     if (in.before_wait != nullptr) {
         in.before_wait();
     }
@@ -62,6 +69,7 @@ bool refill(input_stream& in)
         const long got = in.read(in.buffer + in.len, room);
         if (got > 0) {
             in.len += static_cast<std::size_t>(got);
+            in.buffer[in.len] = '\0';
             return true;
         }
         if (got < 0 && errno == EINTR) {
@@ -82,7 +90,7 @@ int peek_byte(input_stream& in)
     return peek_at(in, 0);
 }
 
-int read_byte(input_stream& in)
+int read_byte_after_refill(input_stream& in)
 {
     const int c = peek_at(in, 0);
     if (c >= 0) {
@@ -94,7 +102,81 @@ int read_byte(input_stream& in)
     return c;
 }
 
-number_read read_number(input_stream& in, float& value)
+namespace {
+
+// The value of a digit byte, or above 9 for any other byte.
+unsigned digit_value(char c)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+// Appends the digits at `p` to `whole`; returns where they end.
+const char* take_digits(const char* p, std::uint32_t& whole)
+{
+    for (unsigned digit = 0; (digit = digit_value(*p)) <= 9; ++p) {
+        whole = whole * 10 + digit; // wraps past 9 digits, which no short number has
+    }
+    return p;
+}
+
+// The number at `start`, the common way: a short number whose text, and the
+// byte after it, are all buffered, up to `end`. Its digits are read as a
+// whole number as they come, once, and no byte needs a bounds check: the
+// zero at `end` stops every loop. It takes 1 to 7 digits (leading zeros too)
+// with a power of ten from 10^-10 to 10^10, which short_decimal_to_float
+// rounds exactly. Returns where the number ends; null for anything else: no
+// number there, more digits, a larger exponent, or a text that reaches the
+// end of what is buffered, where more input could go on with it. The general
+// path then reads it from the start.
+const char* read_short_number(const char* const start, const char* const end, float& value)
+{
+    const char* const digits = start + ((*start == '+' || *start == '-') ? 1 : 0);
+    std::uint32_t whole = 0;
+    const char* p = take_digits(digits, whole);
+    std::ptrdiff_t count = p - digits;
+    std::ptrdiff_t scale = 0;
+    if (*p == '.') {
+        const char* const fraction = p + 1;
+        p = take_digits(fraction, whole);
+        count += p - fraction;
+        scale = fraction - p;
+    }
+    if (count == 0 || count > 7) {
+        return nullptr;
+    }
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        const bool negative_exponent = *q == '-';
+        if (*q == '+' || *q == '-') {
+            ++q;
+        }
+        const char* const exponent_digits = q;
+        std::uint32_t exponent = 0;
+        q = take_digits(q, exponent);
+        if (q - exponent_digits > 3) {
+            return nullptr;
+        }
+        if (q != exponent_digits) {
+            const auto power = static_cast<std::ptrdiff_t>(exponent); // at most 999
+            scale += negative_exponent ? -power : power;
+            p = q;
+        } else if (q >= end) {
+            return nullptr; // the digits of the exponent may be still to come
+        }
+    }
+    // Past 10^10 the one exact operation would not do.
+    if (p >= end || static_cast<std::size_t>(scale + 10) > 20) {
+        return nullptr;
+    }
+    const float magnitude = short_decimal_to_float(whole, static_cast<int>(scale));
+    value = *start == '-' ? -magnitude : magnitude;
+    return p;
+}
+
+// The general path: byte by byte, refilling as needed, for a number of any
+// length, digits kept as decimal.h keeps them. Not inlined, so that the
+// common path needs no stack frame.
+[[gnu::noinline]] number_read read_any_number(input_stream& in, float& value)
 {
     int c = 0;
     while (is_space(c = peek_at(in, 0))) {
@@ -159,7 +241,32 @@ number_read read_number(input_stream& in, float& value)
     return number_read::stored;
 }
 
-void discard_line(input_stream& in, bool whole_lines)
+} // namespace
+
+number_read read_number(input_stream& in, float& value)
+{
+    // White space already buffered, without a bounds check: the zero after
+    // the buffer is none. Where something follows it in the buffer, that is
+    // in a line now taken in, whatever line ends were skipped; where nothing
+    // does, the general path goes over it again, line ends and all.
+    const char* p = in.buffer + in.pos;
+    while (is_space(*p)) {
+        ++p;
+    }
+    const char* const end = in.buffer + in.len;
+    if (p < end) {
+        in.pos = static_cast<std::size_t>(p - in.buffer);
+        in.line_taken_in = true;
+        const char* const number_end = read_short_number(p, end, value);
+        if (number_end != nullptr) {
+            in.pos = static_cast<std::size_t>(number_end - in.buffer);
+            return number_read::stored;
+        }
+    }
+    return read_any_number(in, value);
+}
+
+void discard_rest_of_line(input_stream& in, bool whole_lines)
 {
     while (in.line_taken_in) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
@@ -178,7 +285,16 @@ void discard_line(input_stream& in, bool whole_lines)
 
 void restart(input_stream& in)
 {
-    in = input_stream{};
+    // All but the buffer's bytes, which nothing reads past `len`: clearing
+    // them would cost more than all else, where sessions follow one another.
+    in.read = nullptr;
+    in.before_wait = nullptr;
+    in.pos = 0;
+    in.len = 0;
+    in.at_end = false;
+    in.error = 0;
+    in.line_taken_in = false;
+    in.buffer[0] = '\0';
 }
 
 } // namespace console

@@ -26,7 +26,11 @@ struct input_stream {
     bool at_end = false; // the source said end of input, or failed
     int error = 0; // why the source failed (an errno value); 0 if it only ended
     bool line_taken_in = false; // a number read stopped in a line not yet ended
-    char buffer[capacity + carry] = {};
+    // What was read, and after it always a zero byte: a byte no number and no
+    // white space has, so that their loops stop there without a bounds check
+    // of their own (a zero among the input stops them as well, and where
+    // they stop tells the two apart).
+    char buffer[capacity + carry + 1] = {};
 };
 
 enum class number_read : std::uint8_t { stored, no_number, end_of_input };
@@ -40,8 +44,22 @@ enum class number_read : std::uint8_t { stored, no_number, end_of_input };
 // untouched. end_of_input: the input ended before anything but white space.
 number_read read_number(input_stream& in, float& value);
 
+// For read_byte: the next byte when none is buffered.
+int read_byte_after_refill(input_stream& in);
+
 // The next byte (0..255), or -1 at the end of input.
-int read_byte(input_stream& in);
+inline int read_byte(input_stream& in)
+{
+    // The common case, a byte already buffered, in line.
+    if (in.pos < in.len) {
+        const int c = static_cast<unsigned char>(in.buffer[in.pos++]);
+        if (c == '\n') {
+            in.line_taken_in = false;
+        }
+        return c;
+    }
+    return read_byte_after_refill(in);
+}
 
 // The next byte without taking it, or -1 at the end of input.
 int peek_byte(input_stream& in);
@@ -52,13 +70,30 @@ inline std::size_t pending(const input_stream& in)
     return in.len - in.pos;
 }
 
+// For discard_line: the line end not next.
+void discard_rest_of_line(input_stream& in, bool whole_lines);
+
 // Drops the rest of the line a number read stopped in, through its line end;
 // nothing if no number read has stopped in a line since that line ended. On a
 // pipe this streams through a line of any length. A source of `whole_lines`
 // (a terminal, which hands over a line at a time) has handed over the line's
 // end with it: only what is buffered is dropped, and nothing more is waited
 // for.
-void discard_line(input_stream& in, bool whole_lines);
+inline void discard_line(input_stream& in, bool whole_lines)
+{
+    // The common cases in line: nothing to drop, or the line end next (a
+    // number typed alone on its line). At the end of what is buffered, the
+    // zero after it is no line end.
+    if (!in.line_taken_in) {
+        return;
+    }
+    if (in.buffer[in.pos] == '\n') {
+        ++in.pos;
+        in.line_taken_in = false;
+        return;
+    }
+    discard_rest_of_line(in, whole_lines);
+}
 
 // Reads more input after what is buffered; false at the end of input or when
 // the source failed (then `error` says why).

@@ -23,7 +23,7 @@ bool flush(output_buffer& out)
     return out.error == 0;
 }
 
-void put(output_buffer& out, std::string_view text)
+void put_in_parts(output_buffer& out, std::string_view text)
 {
     while (text.size() > out.capacity - out.len) {
         const std::size_t part = out.capacity - out.len;
@@ -36,12 +36,13 @@ void put(output_buffer& out, std::string_view text)
     out.len += text.size();
 }
 
-void put_char(output_buffer& out, char c)
+void spill(output_buffer& out)
 {
-    if (out.len == out.capacity) {
-        flush(out);
-    }
-    out.buffer[out.len++] = c;
+    const std::size_t over = out.len - out.capacity;
+    out.len = out.capacity;
+    flush(out);
+    std::memcpy(out.buffer, out.buffer + out.capacity, over);
+    out.len = over;
 }
 
 void restart(output_buffer& out)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace console {
@@ -14,18 +15,107 @@ using write_function = long (*)(const char* data, std::size_t size);
 
 struct output_buffer {
     static constexpr std::size_t capacity = std::size_t{ 64 } * 1024;
+    // Room past the capacity for one text written in place (see
+    // write_place), however little of the capacity is left: a line with a
+    // value in it.
+    static constexpr std::size_t spare = 1024;
 
     write_function write = nullptr; // the destination; must be set before the first write
     int error = 0; // why a write failed, an errno value; once set, the output is gone
-    std::size_t len = 0;
-    char buffer[capacity] = {};
+    std::size_t len = 0; // at most the capacity between calls
+    char buffer[capacity + spare] = {};
 };
 
-void put(output_buffer& out, std::string_view text);
-void put_char(output_buffer& out, char c);
+// Writes what does not fit in the room left, a full buffer at a time.
+void put_in_parts(output_buffer& out, std::string_view text);
+
+// Copies `size` bytes, from `block` to 2 x `block`, in two moves of `block`
+// bytes, a size known when compiled: of the first bytes and of the last,
+// which overlap where the text is shorter than the two.
+template <std::size_t block>
+inline void copy_in_two_moves(char* to, const char* from, std::size_t size)
+{
+    std::memcpy(to, from, block);
+    std::memcpy(to + size - block, from + size - block, block);
+}
+
+// Copies `size` bytes, up to 64, in line: the program's texts are that short,
+// and calling memcpy would cost more than the copy itself.
+inline void copy_short(char* to, const char* from, std::size_t size)
+{
+    if (size >= 16) {
+        if (size >= 32) {
+            copy_in_two_moves<32>(to, from, size);
+        } else {
+            copy_in_two_moves<16>(to, from, size);
+        }
+    } else if (size >= 4) {
+        if (size >= 8) {
+            copy_in_two_moves<8>(to, from, size);
+        } else {
+            copy_in_two_moves<4>(to, from, size);
+        }
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+}
+
+// Copies `size` bytes: up to 64 in line, more by memcpy.
+inline void copy_text(char* to, const char* from, std::size_t size)
+{
+    if (size <= 64) {
+        copy_short(to, from, size);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
+// Appends `text`. The common case, a text that fits in the room left, is one
+// copy; put_in_parts fills the buffer, writes it out and goes on.
+inline void put(output_buffer& out, std::string_view text)
+{
+    if (text.size() <= output_buffer::capacity - out.len) {
+        char* const to = out.buffer + out.len;
+        out.len += text.size(); // first, so that the copy is the last step
+        copy_text(to, text.data(), text.size());
+        return;
+    }
+    put_in_parts(out, text);
+}
 
 // Writes out everything buffered. False if the output failed (now or before).
 bool flush(output_buffer& out);
+
+// Appends one byte.
+inline void put_char(output_buffer& out, char c)
+{
+    if (out.len == output_buffer::capacity) {
+        flush(out);
+    }
+    out.buffer[out.len++] = c;
+}
+
+// Where a text of at most output_buffer::spare bytes can be written in place,
+// to be ended with end_place: so that a number needs no copy of its own.
+inline char* write_place(output_buffer& out)
+{
+    return out.buffer + out.len;
+}
+
+// Writes out the full buffer and keeps what went past it.
+void spill(output_buffer& out);
+
+// Takes what was written at write_place up to `end`. The buffer is written
+// out just where put would have written it out: when the capacity is passed.
+inline void end_place(output_buffer& out, const char* end)
+{
+    out.len = static_cast<std::size_t>(end - out.buffer);
+    if (out.len > output_buffer::capacity) {
+        spill(out);
+    }
+}
 
 // Forgets all the buffer holds and where it writes to, as a new one.
 void restart(output_buffer& out);
