@@ -26,11 +26,12 @@ constexpr int answer_ms = 500;
 
 // The program's own line editor, when standard output is the terminal too.
 // Kept apart rather than in one structure, so that what starts as zeros
-// takes no room in the program file and no memory until it is used.
+// takes no room in the program file and no memory until it is used;
+// constinit, so that no code runs at start-up to set them.
 bool editing = false;
 edit_keys user_keys = default_edit_keys;
-line_editor editor;
-edit_memory memory;
+constinit line_editor editor{};
+constinit edit_memory memory{};
 output_buffer screen;
 // A finished line not yet handed over whole, for a caller with little room.
 struct finished_line {
