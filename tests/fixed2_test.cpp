@@ -58,8 +58,9 @@ struct float_case {
 };
 
 // The report prints floats only. Those at or next to a half cent, rounded from
-// their exact binary value by hand: the program's own integer path, by name.
-TEST(fixed2, fixed2_of_floats_at_a_half_cent)
+// their exact binary value by hand, and whole ones of every size written out:
+// the program's own exact paths, by name.
+TEST(fixed2, floats_worked_by_hand)
 {
     const float_case cases[] = {
         // The floats nearest to x.xx5, and the floats either side.
@@ -108,11 +109,20 @@ TEST(fixed2, fixed2_of_floats_at_a_half_cent)
         { -0.99500000476837158203125F, "-1.00" },
         { -9.9950008392333984375F, "-10.00" },
         { -99.99500274658203125F, "-100.00" },
-        // The smallest float, and whole ones up to the end of the integer path.
+        // The smallest float, and whole ones: the largest below 2^32, the last
+        // of the exact product, then the general path's, in 64 bits up to
+        // 2^64 and in groups of nine digits past it (1e30 as a float has one
+        // with leading zeros), up to the largest float.
         { 0x1p-149F, "0.00" },
         { 0.0F, "0.00" },
         { 16777216.0F, "16777216.00" },
+        { 4294967040.0F, "4294967040.00" },
+        { 4294967296.0F, "4294967296.00" },
+        { -4294967296.0F, "-4294967296.00" },
         { 72057594037927936.0F, "72057594037927936.00" },
+        { 18446744073709551616.0F, "18446744073709551616.00" },
+        { 1e30F, "1000000015047466219876688855040.00" },
+        { -FLT_MAX, "-340282346638528859811704183484516925440.00" },
     };
     for (const float_case& c : cases) {
         EXPECT_EQ(fixed2(static_cast<double>(c.value)), c.expected) << "the float " << std::setprecision(12) << c.value;

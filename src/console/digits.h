@@ -49,15 +49,16 @@ inline char* digits_before(char* end, Unsigned whole)
     return end;
 }
 
-// The same with exactly `count` digits: the last `count` of `whole`, with
-// leading zeros.
-inline char* digits_before(char* end, std::uint64_t whole, std::size_t count)
+// The same with exactly `count` digits, a number known when compiled: the
+// last `count` of `whole`, with leading zeros.
+template <std::size_t count>
+inline char* padded_digits_before(char* end, std::uint64_t whole)
 {
-    for (; count >= 2; count -= 2) {
+    for (std::size_t pairs = count / 2; pairs > 0; --pairs) {
         end = detail::pair_before(end, static_cast<std::uint32_t>(whole % 100));
         whole /= 100;
     }
-    if (count == 1) {
+    if constexpr (count % 2 == 1) {
         *--end = static_cast<char>('0' + whole % 10);
     }
     return end;

@@ -1,6 +1,6 @@
 // Float to "%.2f": floats exactly, those below 2^32 by one exact product in
-// double and the others in integer arithmetic, with one digit writer; any
-// other double by the C library.
+// double and the others, whole numbers all, in integer arithmetic, with one
+// digit writer; any other double by the C library.
 #include "console/fixed2.h"
 
 #include <cfloat>
@@ -39,49 +39,29 @@ char* detail::large_digits_before(char* end, std::uint32_t mantissa, int exponen
         if (top == 0 && limb[0] == 0) {
             return digits_before(end, rest);
         }
-        end = digits_before(end, rest, 9); // a full group of nine digits, zeros included
+        end = padded_digits_before<9>(end, rest); // a full group of nine digits, zeros included
     }
 }
 
 namespace {
 
-// A finite float with two decimals exactly as printf would write it: its
-// exact binary value times 100, rounded to the nearest whole number with ties
-// to even, in integer arithmetic; written backwards from `end`.
+// A float of 2^32 or more, finite, with two decimals exactly as printf would
+// write it, written backwards from `end`. Every float below 2^32 takes
+// write_fixed2's own exact product, so the floats that come here are whole
+// numbers: with 24 significant bits, a float of 2^32 or more is its mantissa
+// times 2^9 or more, and has no fraction, ".00"; nor is it subnormal.
 std::string_view float_fixed2(float single, char* const end)
 {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &single, sizeof bits);
-    const std::uint32_t biased = (bits >> 23) & 0xFFU;
-    std::uint32_t mantissa = bits & 0x7FFFFFU;
-    int exponent = -149; // |value| = mantissa x 2^exponent
-    if (biased != 0) {
-        mantissa |= 0x800000U;
-        exponent = static_cast<int>(biased) - 150;
-    }
+    const std::uint32_t mantissa = (bits & 0x7FFFFFU) | 0x800000U;
+    const int exponent = static_cast<int>((bits >> 23) & 0xFFU) - 150; // |value| = mantissa x 2^exponent, 9 to 104
     char* p = end;
-    if (exponent >= 0) {
-        *--p = '0';
-        *--p = '0';
-        *--p = '.';
-        p = exponent < 40 ? digits_before(p, std::uint64_t{ mantissa } << exponent)
-                          : detail::large_digits_before(p, mantissa, exponent);
-    } else {
-        const std::uint64_t scaled = std::uint64_t{ mantissa } * 100; // below 2^31
-        const int shift = -exponent;
-        std::uint64_t hundredths = 0;
-        if (shift < 40) {
-            hundredths = scaled >> shift;
-            const std::uint64_t rest = scaled & ((std::uint64_t{ 1 } << shift) - 1);
-            const std::uint64_t half = std::uint64_t{ 1 } << (shift - 1);
-            if (rest > half || (rest == half && (hundredths & 1U) != 0)) {
-                ++hundredths;
-            }
-        } // else below 2^-9: rounds to 0
-        p = digits_before(p, hundredths, 2);
-        *--p = '.';
-        p = digits_before(p, hundredths / 100);
-    }
+    *--p = '0';
+    *--p = '0';
+    *--p = '.';
+    p = exponent < 40 ? digits_before(p, std::uint64_t{ mantissa } << exponent)
+                      : detail::large_digits_before(p, mantissa, exponent);
     if (std::signbit(single)) {
         *--p = '-';
     }
@@ -107,9 +87,10 @@ char* copy(char* at, std::string_view text)
     if (std::isinf(value)) {
         return copy(at, value < 0 ? "-inf" : "inf");
     }
-    // Every value the program reports is a float. The range comes first:
-    // narrowing a double beyond the float range to float is not defined.
-    if (std::fabs(value) <= static_cast<double>(FLT_MAX)) {
+    // Every value the program reports is a float; those below 2^32 do not
+    // come here. The range comes first: narrowing a double beyond the float
+    // range to float is not defined.
+    if (std::fabs(value) >= 0x1p32 && std::fabs(value) <= static_cast<double>(FLT_MAX)) {
         const float single = rounding::to_float(value);
         if (static_cast<double>(single) == value) {
             return copy(at, float_fixed2(single, at + fixed2_most));
