@@ -21,7 +21,8 @@ namespace {
 
 input_stream in;
 output_buffer out;
-static_assert(output_buffer::spare >= fixed2_most, "a value is written in place in the output buffer");
+static_assert(detail::value_text_most + fixed2_most <= output_buffer::spare,
+    "a line with a value is written in place, in the output buffer's spare room");
 bool started = false;
 platform::streams kinds{};
 
@@ -189,19 +190,14 @@ std::string_view part(std::string_view text, std::size_t from, std::size_t to)
 }
 
 // A line with a value in it, in one stretch, in place: the text before the
-// value, the value and the text after it go where they end up, with one
-// check of the room for all three (the spare room past the capacity holds a
-// line and its value). `Value` is a float or a double.
+// value, the value and the text after it go where they end up, with no check
+// of the room: the spare room past the capacity holds the longest text a
+// format with a value may have (checked when compiled) and the longest value.
+// `Value` is a float or a double.
 template <typename Value>
 void put_value_line(std::string_view text, std::size_t at, Value value)
 {
     const std::string_view after = part(text, at + 4, text.size());
-    if (text.size() > output_buffer::spare - fixed2_most) {
-        put(out, part(text, 0, at));
-        end_place(out, write_fixed2(write_place(out), value));
-        put(out, after);
-        return;
-    }
     char* const place = write_place(out);
     copy_text(place, text.data(), at);
     char* const end = write_fixed2(place + at, value);

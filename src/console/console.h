@@ -17,6 +17,11 @@ namespace detail {
 // where a format is checked stops the compilation with its name.
 void format_does_not_match_its_arguments();
 void a_number_is_read_with_percent_f();
+void a_text_with_a_value_has_at_most_512_bytes();
+
+// The most bytes of a text with a "%.2f", the conversion included: the line
+// is written in one stretch, value and all, in room the output keeps for it.
+inline constexpr std::size_t value_text_most = 512;
 
 template <typename T>
 consteval char conversion_of()
@@ -64,8 +69,8 @@ void print(std::string_view text);
 template <std::size_t block>
 void print_sized(const char* text, std::size_t size);
 
-// Writes `text` with `value` in place of its one conversion, a "%.2f" at
-// `at`.
+// Writes `text`, of at most value_text_most bytes, with `value` in place of
+// its one conversion, a "%.2f" at `at`.
 void print(std::string_view text, std::size_t at, double value);
 
 // The same for a float, written as the double it widens to.
@@ -83,9 +88,9 @@ using written_as = std::conditional_t<std::is_same_v<T, float>, double, T>;
 
 // A printf format checked when the program is compiled: only "%.2f" and "%c",
 // matching the arguments given, and at most one of them, as in every text of
-// the program. Where the conversion stands is found when it is compiled too,
-// so that a write copies the texts either side of it as they are and looks
-// for no '%'.
+// the program; a text with a "%.2f" of at most 512 bytes. Where the
+// conversion stands is found when it is compiled too, so that a write copies
+// the texts either side of it as they are and looks for no '%'.
 template <typename... Args>
 struct format {
     static_assert(sizeof...(Args) <= 1, "a write takes one value at most");
@@ -100,6 +105,9 @@ struct format {
     {
         if (!detail::valid_format<Args...>(text)) {
             detail::format_does_not_match_its_arguments();
+        }
+        if (((detail::conversion_of<Args>() == 'f') || ...) && text.size() > detail::value_text_most) {
+            detail::a_text_with_a_value_has_at_most_512_bytes();
         }
     }
 };
