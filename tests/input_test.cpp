@@ -95,6 +95,12 @@ const grammar_case grammar[] = {
     { "1E-x", number_read::stored, "1", "E-x" },
     { "1e5e5", number_read::stored, "1e5", "e5" },
     { "2.5E+3;", number_read::stored, "2500", ";" },
+    { "1E3\n", number_read::stored, "1E3", "\n" },
+    { "1e+2x", number_read::stored, "1e+2", "x" },
+    { "-2.5e-3;", number_read::stored, "-2.5e-3", ";" },
+    { "1e038 ", number_read::stored, "1e38", " " },
+    { "1e0038 ", number_read::stored, "1e38", " " }, // past three digits of exponent
+    { "1e1000 ", number_read::stored, "1e1000", " " },
     { "0x1A", number_read::stored, "0", "x1A" },
     { "007", number_read::stored, "7", "" },
     { "-0", number_read::stored, "-0", "" },
@@ -119,20 +125,30 @@ const grammar_case grammar[] = {
     { " \n\n\t", number_read::end_of_input, nullptr, "" },
 };
 
+// Each text read first, and after a number whose read brought it in: a
+// number already buffered, with the byte after it, takes the short numbers'
+// own path.
 TEST(input, number_grammar_and_rounding_in_any_chunking)
 {
     for (const std::size_t chunk : { std::size_t{ 1 }, std::size_t{ 2 }, std::size_t{ 3 }, std::size_t{ 1 } << 20 }) {
         for (const grammar_case& g : grammar) {
-            auto in = stream_over(g.input, chunk);
-            float value = 12345;
-            EXPECT_EQ(console::read_number(*in, value), g.result) << '"' << g.input << "\" chunk " << chunk;
-            if (g.result == number_read::stored) {
-                EXPECT_TRUE(same_float(value, strtof_of(g.accepted)))
-                    << '"' << g.input << "\" read " << value << " chunk " << chunk;
-            } else {
-                EXPECT_EQ(value, 12345) << "nothing stored for \"" << g.input << '"';
+            for (const bool buffered : { false, true }) {
+                SCOPED_TRACE(
+                    testing::Message() << '"' << g.input << "\" chunk " << chunk << (buffered ? " buffered" : ""));
+                auto in = stream_over(buffered ? "0 " + std::string(g.input) : g.input, chunk);
+                float value = 12345;
+                if (buffered) {
+                    ASSERT_EQ(console::read_number(*in, value), number_read::stored);
+                    value = 12345;
+                }
+                EXPECT_EQ(console::read_number(*in, value), g.result);
+                if (g.result == number_read::stored) {
+                    EXPECT_TRUE(same_float(value, strtof_of(g.accepted))) << "read " << value;
+                } else {
+                    EXPECT_EQ(value, 12345) << "nothing stored";
+                }
+                EXPECT_EQ(rest(*in), g.left);
             }
-            EXPECT_EQ(rest(*in), g.left) << '"' << g.input << "\" chunk " << chunk;
         }
     }
 }
@@ -315,15 +331,26 @@ TEST(input, end_of_input_stays_ended)
     EXPECT_EQ(source.reads, reads); // the source is not asked again
 }
 
-TEST(input, a_failing_source_is_the_end_of_input)
+// The reason is kept for the program to report; a source that fails without
+// one still failed, and is no end of input the user asked for.
+TEST(input, a_failing_source_is_the_end_of_input_with_its_reason)
 {
-    auto in = stream_over("");
-    in->read = [](char*, std::size_t) -> long {
-        errno = EIO;
-        return -1;
-    };
-    float value = 0;
-    EXPECT_EQ(console::read_number(*in, value), number_read::end_of_input);
+    static int error = 0;
+    const struct {
+        int error;
+        int reported;
+    } cases[] = { { EISDIR, EISDIR }, { 0, EIO } };
+    for (const auto& c : cases) {
+        auto in = stream_over("");
+        error = c.error;
+        in->read = [](char*, std::size_t) -> long {
+            errno = error;
+            return -1;
+        };
+        float value = 0;
+        EXPECT_EQ(console::read_number(*in, value), number_read::end_of_input);
+        EXPECT_EQ(in->error, c.reported) << "errno " << c.error;
+    }
 }
 
 } // namespace

@@ -268,7 +268,7 @@ number_read read_number(input_stream& in, float& value)
 
 void discard_rest_of_line(input_stream& in, bool whole_lines)
 {
-    while (in.line_taken_in) {
+    for (;;) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
         if (end != nullptr) {
             in.pos = static_cast<std::size_t>(static_cast<const char*>(end) - in.buffer) + 1;

@@ -70,7 +70,8 @@ inline std::size_t pending(const input_stream& in)
     return in.len - in.pos;
 }
 
-// For discard_line: the line end not next.
+// For discard_line, with a line taken in (`line_taken_in`) whose end is
+// not next.
 void discard_rest_of_line(input_stream& in, bool whole_lines);
 
 // Drops the rest of the line a number read stopped in, through its line end;
