@@ -11,21 +11,24 @@ namespace {
 using console::output_buffer;
 
 // What the writes delivered, at most `chunk` bytes a call, after `interrupts`
-// calls that fail with EINTR; `fail` makes every call fail.
+// calls that fail with EINTR; `fail` makes every call fail, returning
+// `failure` with errno `reason`.
 struct sink {
     std::string data;
     std::size_t chunk = 1 << 20;
     int interrupts = 0;
     int writes = 0;
     bool fail = false;
+    long failure = -1;
+    int reason = EPIPE;
 };
 sink target;
 
 long into_sink(const char* data, std::size_t size)
 {
     if (target.fail) {
-        errno = EPIPE;
-        return -1;
+        errno = target.reason;
+        return target.failure;
     }
     if (target.interrupts > 0) {
         --target.interrupts;
@@ -83,6 +86,27 @@ TEST(output, a_failed_write_is_reported_and_stays_failed)
     console::put(*out, "more");
     EXPECT_FALSE(console::flush(*out));
     EXPECT_EQ(target.data, "");
+}
+
+// The reason is kept for the program to report. A write that takes nothing,
+// or fails without a reason, has failed all the same: retrying it could go on
+// for ever.
+TEST(output, a_failed_write_keeps_its_reason)
+{
+    const struct {
+        long failure;
+        int reason;
+        int reported;
+    } cases[] = { { -1, EPIPE, EPIPE }, { -1, ENOSPC, ENOSPC }, { -1, 0, EIO }, { 0, 0, EIO }, { 0, ENOSPC, EIO } };
+    for (const auto& c : cases) {
+        auto out = buffer_into_sink();
+        target.fail = true;
+        target.failure = c.failure;
+        target.reason = c.reason;
+        console::put(*out, "text");
+        EXPECT_FALSE(console::flush(*out));
+        EXPECT_EQ(out->error, c.reported) << "a write returning " << c.failure << " with errno " << c.reason;
+    }
 }
 
 TEST(output, a_character_after_a_full_buffer_goes_out_after_it)
