@@ -6,8 +6,10 @@ usage: documents_check.py PROGRAM README MANUAL_PAGE_SOURCE"""
 import re
 import subprocess
 import sys
+from decimal import Decimal, getcontext
 
 PROGRAM, README, MANUAL = sys.argv[1:4]
+getcontext().prec = 40
 
 with open(README, encoding="utf-8") as f:
     readme = f.read()
@@ -22,20 +24,29 @@ EXAMPLES = [
     ("README: two calculations through a pipe", b"f1000\n5\n10\nxa2000 5 10\nxc",
      [b"Your future value is 1628.89\n", b"Your future value is 3257.79\n"], 1,
      readme, ["printf 'f1000\\n5\\n10\\nxa2000 5 10\\nxc'", "1628.89", "3257.79"]),
+    ("README: the same ended with b at the main menu", b"f1000\n5\n10\nxa2000 5 10\nxb",
+     [b"Your future value is 3257.79\n"], 0, readme, ["Replace `c` with `b` and the script ends at the main menu, with status 0"]),
     ("manual page: the same at 6 %", b"f1000\n5\n10\nxa1000 6 10\nxc",
      [b"Your future value is 1628.89\n", b"Your future value is 1790.85\n"], 1,
      manual, ["printf 'f1000\\n5\\n10\\nxa1000 6 10\\nxc'", "1628.89", "1790.85"]),
     ("manual page: years to double", b"n1000\n7\n2000\n", [b"Your number of years is 10.24\n"], 0,
      manual, ["printf 'n1000\\n7\\n2000\\n'"]),
 ]
-# The precision paragraphs' worked figures: (input, the answer shown).
+# The precision paragraphs' worked figures: (input, the answer shown, the
+# exact value the documents give beside it, None where they give none).
 FIGURES = [
-    (b"f4998\n8.27\n40\n", b"119983.58"),
-    (b"f10000\n6\n20\n", b"32071.36"),
-    (b"f1000000\n5\n30\n", b"4321942.50"),
-    (b"f100000000\n7\n10\n", b"196715136.00"),
-    (b"f1234567.89\n0\n0\n", b"1234567.88"),
+    (b"f4998\n8.27\n40\n", b"119983.58", "119983.5543"),
+    (b"f10000\n6\n20\n", b"32071.36", "32071.3547"),
+    (b"f1000000\n5\n30\n", b"4321942.50", "4321942.3752"),
+    (b"f100000000\n7\n10\n", b"196715136.00", "196715135.73"),
+    (b"f1234567.89\n0\n0\n", b"1234567.88", None),
 ]
+
+
+def exact_future(stdin):
+    """present x (1 + rate/100)^years of the numbers as typed, exactly."""
+    present, rate, years = (Decimal(t.decode()) for t in stdin[1:].split())
+    return present * (1 + rate / 100) ** years
 
 
 def run(stdin):
@@ -67,8 +78,12 @@ for name, stdin, texts, status, document, words in EXAMPLES:
         failures += 1
         print(f"FAIL: {name}: missing {missing}, status {got} (not {status}), document lacks {unsaid}")
 
-for stdin, shown in FIGURES:
+for stdin, shown, said in FIGURES:
     output, _ = run(stdin + b"xc")
+    if said and (said not in readme or said not in manual
+                 or exact_future(stdin).quantize(Decimal(said)) != Decimal(said)):
+        failures += 1
+        print(f"FAIL: {stdin!r}: the exact value is {exact_future(stdin)}, the documents say {said}")
     answer = re.search(rb"Your (future|present) value is (\S+)\n\n\n", output)
     if shown not in output or shown.decode() not in readme or shown.decode() not in manual.replace(r"\&", ""):
         failures += 1
