@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/fixed2.h"
 #include "console/input.h"
+#include "console/numbers/fixed2.h"
 
 namespace {
 

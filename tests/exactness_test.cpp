@@ -14,8 +14,8 @@
 #include <random>
 #include <string>
 
-#include "console/fixed2.h"
 #include "console/input.h"
+#include "console/numbers/fixed2.h"
 
 // AddressSanitizer checks each printf's format and arguments as it goes,
 // which would make these tests' millions of calls some times slower; they

@@ -1,7 +1,7 @@
 // The one number format the program prints, "%.2f": against the C library's
 // printf on doubles and on floats of every magnitude, and on the floats at a
 // half cent by their exact values worked by hand.
-#include "console/fixed2.h"
+#include "console/numbers/fixed2.h"
 
 #include <cfloat>
 #include <cmath>

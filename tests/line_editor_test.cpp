@@ -2,8 +2,8 @@
 // shows, kept by a small model screen that applies the editor's output as a
 // terminal would, rewrapping its rows when the window narrows (as tmux, VTE,
 // kitty) or cutting them (as xterm), and answering where its cursor is.
+#include "console/editor/line_editor.h"
 #include "console/keys.h"
-#include "console/line_editor.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a UTF-8 character is, by one rule for the keys, the line editor and
 // the Windows console: lengths by lead byte, well-formed and malformed
 // sequences, which characters show, and how many columns they take.
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The five console operations over standard input and output, on a terminal
 // or a pipe, the same on every platform. Keeps the streams' state here, as the
 // C library keeps its own; what differs from system to system is behind
-// console/platform.h.
+// console/platform/platform.h.
 #include "console/console.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "console/fixed2.h"
 #include "console/input.h"
 #include "console/keys.h"
+#include "console/numbers/fixed2.h"
 #include "console/output.h"
-#include "console/platform.h"
+#include "console/platform/platform.h"
 #include "console/terminal.h"
 
 namespace console {

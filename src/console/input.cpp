@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/decimal.h"
+#include "console/numbers/decimal.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 // The byte sequences of a terminal's keys.
 #include "console/keys.h"
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/editor/line_editor.h"
 #include "console/keys.h"
-#include "console/line_editor.h"
 #include "console/output.h"
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 namespace console::terminal {
 

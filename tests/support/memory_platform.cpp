@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 namespace console::testing {
 

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "console/platform.h"
+#include "console/platform/platform.h"
 #include "console/terminal.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The edits on the line: every change goes through one replacement that
 // keeps what undo needs, so that each key's edit is taken back whole.
-#include "console/line_text.h"
+#include "console/editor/line_text.h"
 
 #include <cstring>
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console::edit {
 

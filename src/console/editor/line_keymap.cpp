@@ -1,9 +1,9 @@
 // The line editor's keys: control characters, Alt with a letter (ESC and the
 // letter), and the escape sequences of the arrow and editing keys as xterm,
 // VTE, kitty, rxvt, tmux and the Linux console send them.
-#include "console/line_keymap.h"
+#include "console/editor/line_keymap.h"
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console::edit {
 

@@ -1,8 +1,8 @@
 // The line editor's step: the key's action looked up, done on the line, and
 // drawn; one line buffer, one cursor, one refresh.
-#include "console/line_editor.h"
+#include "console/editor/line_editor.h"
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console {
 

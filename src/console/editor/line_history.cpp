@@ -1,6 +1,6 @@
 // The history of the lines given, and the recalled lines' edits kept apart
 // from it until Enter.
-#include "console/line_history.h"
+#include "console/editor/line_history.h"
 
 #include <cstring>
 

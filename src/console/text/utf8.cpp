@@ -1,5 +1,5 @@
 // UTF-8 as RFC 3629 defines it, and the columns a character takes.
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console::utf8 {
 

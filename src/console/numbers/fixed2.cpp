@@ -1,7 +1,7 @@
 // Float to "%.2f": floats exactly, those below 2^32 by one exact product in
 // double and the others, whole numbers all, in integer arithmetic, with one
 // digit writer; any other double by the C library.
-#include "console/fixed2.h"
+#include "console/numbers/fixed2.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/digits.h"
+#include "console/numbers/digits.h"
 #include "shared/rounding.h"
 
 namespace console {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/line_text.h"
+#include "console/editor/line_text.h"
 
 namespace console {
 

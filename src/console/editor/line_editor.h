@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/line_drawing.h"
-#include "console/line_history.h"
-#include "console/line_keymap.h"
-#include "console/line_text.h"
+#include "console/editor/line_drawing.h"
+#include "console/editor/line_history.h"
+#include "console/editor/line_keymap.h"
+#include "console/editor/line_text.h"
 #include "console/output.h"
 
 namespace console {

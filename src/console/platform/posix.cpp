@@ -6,7 +6,7 @@
 // reads the numbers, from the start to the end of the run. Relies on POSIX
 // termios, sigaction, poll and pselect, and on TIOCGWINSZ for the width of
 // the screen.
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 #include <array>
 #include <cerrno>

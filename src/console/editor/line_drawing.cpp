@@ -1,7 +1,7 @@
 // The line on the screen: one redraw of the visible part of the line from
 // the left edge, its two shortcuts at the end of the line, the whole line at
 // Enter, and the redraw after the window changed width.
-#include "console/line_drawing.h"
+#include "console/editor/line_drawing.h"
 
 #include <string_view>
 

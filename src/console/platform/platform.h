@@ -1,8 +1,8 @@
 // What the console needs of the system it runs on: standard input and output,
 // the terminal or console window behind them, and the end of the process;
 // nothing of keys, lines or what the program writes. One source file per
-// system implements it (platform_posix.cpp, platform_windows.cpp); the tests
-// and the fuzzers have one of their own that runs whole sessions in memory.
+// system implements it (posix.cpp, windows.cpp); the tests and the fuzzers
+// have one of their own that runs whole sessions in memory.
 #pragma once
 
 #include <cstddef>

@@ -4,14 +4,14 @@
 // saved at the first use and put back on every way out that can be caught,
 // Ctrl-C and closing the window included; the program changes it only for
 // the length of one read. Relies on the Win32 console API.
-#include "console/platform.h"
+#include "console/platform/platform.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <windows.h>
 
-#include "console/utf8.h"
+#include "console/text/utf8.h"
 
 namespace console::platform {
 

@@ -1,10 +1,10 @@
 // Decimal text to float: what one exact float operation cannot round, by the
 // C library.
-#include "console/decimal.h"
+#include "console/numbers/decimal.h"
 
 #include <cstdlib>
 
-#include "console/digits.h"
+#include "console/numbers/digits.h"
 
 namespace console {
 

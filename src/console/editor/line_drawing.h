@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/line_text.h"
+#include "console/editor/line_text.h"
 #include "console/output.h"
 
 namespace console::edit {
