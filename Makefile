@@ -1,6 +1,7 @@
 # Shortcuts for newcomers; the build itself is CMake (see CMakePresets.json).
 .PHONY: run build test coverage bench lint fuzz install uninstall package clean \
-  windows windows-package test-windows test-libcxx test-x87 test-platforms dist linux-static test-release
+  windows windows-package test-windows test-libcxx test-x87 test-platforms dist linux-static test-release \
+  web test-web bench-web
 
 # Configures only the first time (or after the presets change), so that
 # make install as root, after a build as oneself, writes nothing in the build
@@ -221,3 +222,26 @@ test-platform-%:
 	python3 tests/platform_cents.py --platform $* $(RUN_$*) build/$*/src/compound
 	python3 tests/same_transcripts.py --sessions $(PLATFORM_SESSIONS) build/release/src/compound -- \
 	  $(RUN_$*) build/$*/src/compound
+
+# The page: build/web/compound.html, the program in WebAssembly and the
+# terminal it runs in, one file that opens from disk or any static server
+# and makes no request to any network; build/web/SHA256SUMS beside it.
+# Configured only the first time (or after the presets change), as build is.
+web:
+	@tools/setup web
+	@[ build/web/build.ninja -nt CMakePresets.json ] || cmake --preset web
+	cmake --build --preset web
+
+# The page in headless Chromium, driven over its DevTools protocol with the
+# network cut: the scripted sessions typed as keys, the line editor, the end
+# and starting again, a resize, and a calculation composed on a phone's
+# on-screen keyboard; screenshots in build/web/. Debian's python3, which has
+# Debian's websocket client (another python3 first on the PATH may not).
+WEB_PYTHON ?= /usr/bin/python3
+test-web: web
+	$(WEB_PYTHON) tests/web_page.py build/web/compound.html
+
+# The page's figures: its size, the load to the menu, and a calculation from
+# Enter to its report, in headless Chromium.
+bench-web: web
+	$(WEB_PYTHON) bench/web_bench.py build/web/compound.html
