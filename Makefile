@@ -107,10 +107,11 @@ linux-static:
 # The release of the commit checked out, rebuilt in a clone and in its source
 # tarball (without git), at other paths, umasks and time zones: the same
 # bytes from both, SHA256SUMS that check, the zip's and the static program's
-# contents, and the tarball's own make test. The lean C program of make bench
-# is built here as make bench builds it, for the static program's start-up.
+# contents, the page, and the tarball's own make test. The lean C program of
+# make bench is built here as make bench builds it, for the static program's
+# start-up.
 test-release: build
-	@tools/setup test package windows bench
+	@tools/setup test package windows bench web
 	@cmake --build --preset release --target compound_baseline > /dev/null
 	python3 tests/reproducible_release.py build/release/bench/compound_baseline
 

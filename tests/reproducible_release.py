@@ -5,7 +5,8 @@ clone, under umask 002 and the time zone of Kolkata, and once in the source
 tarball unpacked without git at another path, under umask 022 and UTC;
 SOURCE_DATE_EPOCH set in neither. Compared: the source tarball (make dist in
 this checkout and in the clone), the Debian package, the Windows program and
-zip, the static Linux program with its debug information, and its tarball.
+zip, the static Linux program with its debug information, its tarball, and
+the page (make web).
 Then each SHA256SUMS checks with sha256sum -c, the zip and the static
 program's tarball are checked for what they hold (windows_package_check.py,
 linux_static_check.py), and the tarball's tree passes make test on its own.
@@ -96,7 +97,7 @@ def main():
     clone = os.path.join(SCRATCH, "clone")
     unpacked = os.path.join(SCRATCH, "from-the-tarball")
     tarball = os.path.join(SOURCE, "build", "dist", f"compound-{version}.tar.gz")
-    goals = ["package", "windows-package", "linux-static"]
+    goals = ["package", "windows-package", "linux-static", "web"]
 
     fault = run("make dist here", ["make", "dist"], SOURCE, log=os.path.join(SCRATCH, "dist.log"))
     if fault:
@@ -121,7 +122,8 @@ def main():
                  ("the Windows program", "build/windows/src/compound.exe", unpacked),
                  ("the Windows zip", f"build/windows/compound-{version}-windows-x86_64.zip", unpacked),
                  ("the static program with its debug information", "build/static/src/compound", unpacked),
-                 ("the static program's tarball", f"build/dist/compound-{version}-*-linux.tar.gz", unpacked)]
+                 ("the static program's tarball", f"build/dist/compound-{version}-*-linux.tar.gz", unpacked),
+                 ("the page", "build/web/compound.html", unpacked)]
     for what, pattern, other in artefacts:
         found = sorted(glob.glob(os.path.join(clone, pattern)))
         name = os.path.relpath(found[0], clone) if found else pattern
@@ -131,7 +133,7 @@ def main():
     paths = [path for path in (clone, unpacked, SCRATCH) if path.encode() in debug]
     check("no build path in the debug information", paths and f"{paths} in the program")
 
-    for folder in ("build/dist", "build/release", "build/windows"):
+    for folder in ("build/dist", "build/release", "build/windows", "build/web"):
         check(f"{folder}/SHA256SUMS checks",
               run(f"sha256sum -c in {folder}", ["sha256sum", "--check", "--strict", "SHA256SUMS"],
                   os.path.join(clone, folder)))
