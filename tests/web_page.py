@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The page, build/web/compound.html, in headless Chromium with the network
 cut (support/devtools.py): the scripted sessions of the pipe transcripts
-typed as key events give the same report lines and exit status; the line
+typed as key events give the same report lines and exit status, and the
+program writes every line of them, byte for byte; the line
 editor's keys; the end of the program and starting it again; a resize; the
 widths the terminal draws characters in; a calculation composed on a phone's
 on-screen keyboard, under touch emulation; what screen readers, the keyboard
@@ -15,6 +16,7 @@ A row is a function of a Screen `s`, whose page is freshly loaded, that types
 s.ended), raising Failure.
 
 usage: web_page.py PAGE [WORD...]   (only the rows whose name holds a WORD)"""
+import base64
 import functools
 import http.server
 import os
@@ -172,7 +174,6 @@ class Screen:
             raise Failure(f"errors in the page: {[e[:300] for e in self.page.exceptions]}")
 
     def screenshot(self, name):
-        import base64
         shot = self.page.call("Page.captureScreenshot", format="png")
         with open(os.path.join(SCREENSHOTS, name), "wb") as file:
             file.write(base64.b64decode(shot["data"]))
@@ -184,9 +185,32 @@ def report_lines(text):
     return [line for line in text.splitlines() if line.startswith(tuple(VALUE_PREFIXES))]
 
 
+# Keeps every byte the program writes, in window.written.
+RECORD = """(() => {
+  window.written = [];
+  const write = compound.terminal.write.bind(compound.terminal);
+  compound.terminal.write = (data, done) => {
+    for (const b of data) window.written.push(b);
+    return write(data, done);
+  };
+})()"""
+
+
+def in_order(lines, written):
+    """The first of `lines` not found in `written` after the one before it."""
+    at = 0
+    for line in lines:
+        found = written.find(line, at)
+        if found < 0:
+            return line
+        at = found + len(line)
+    return None
+
+
 def session(name, stdin, expected, status):
     def typed(s):
         s.page.evaluate("compound.terminal.options.scrollback = 100000")
+        s.page.evaluate(RECORD)
         s.page.type(stdin.decode())
         s.idle()
         if s.page.evaluate("compound.status") is None:
@@ -206,6 +230,13 @@ def session(name, stdin, expected, status):
             first = next((i for i, (a, b) in enumerate(zip(shown, wanted)) if a != b), min(len(shown), len(wanted)))
             raise Failure(f"{len(shown)} report lines, {len(wanted)} in the transcript; from line {first}:"
                           f" {shown[first:first + 3]} against {wanted[first:first + 3]}")
+        # Every line of the transcript after the first menu (shown before
+        # the recording starts) is among what the program wrote, byte for
+        # byte and in order, with what the line editor drew in between.
+        missing = in_order([line + b"\n" for line in expected[len(texts.MENU):].split(b"\n")[:-1] if line],
+                           bytes(s.page.evaluate("window.written")))
+        if missing:
+            raise Failure(f"the program did not write {missing!r} where the transcript has it")
     typed.__name__ = f"session: {name}"
     return typed
 
