@@ -239,6 +239,7 @@ class Browser:
         arguments = [chromium_command(), "--headless", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--disable-default-apps", "--no-default-browser-check", "--mute-audio",
+                     "--disable-dev-shm-usage",
                      "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
                      f"--user-data-dir={self.folder}/profile", "--remote-debugging-port=0",
                      "--window-size=900,700", "about:blank"]
