@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """The README's session and the worked examples of the README and the manual
-page, run through the program: each gives what the documents show.
+page, run through the program: each gives what the documents show. (The
+precision sections' figures and examples are precision_check.py's.)
 
 usage: documents_check.py PROGRAM README MANUAL_PAGE_SOURCE"""
 import re
 import subprocess
 import sys
-from decimal import Decimal, getcontext
 
 PROGRAM, README, MANUAL = sys.argv[1:4]
-getcontext().prec = 40
 
 with open(README, encoding="utf-8") as f:
     readme = f.read()
@@ -32,21 +31,6 @@ EXAMPLES = [
     ("manual page: years to double", b"n1000\n7\n2000\n", [b"Your number of years is 10.24\n"], 0,
      manual, ["printf 'n1000\\n7\\n2000\\n'"]),
 ]
-# The precision paragraphs' worked figures: (input, the answer shown, the
-# exact value the documents give beside it, None where they give none).
-FIGURES = [
-    (b"f4998\n8.27\n40\n", b"119983.58", "119983.5543"),
-    (b"f10000\n6\n20\n", b"32071.36", "32071.3547"),
-    (b"f1000000\n5\n30\n", b"4321942.50", "4321942.3752"),
-    (b"f100000000\n7\n10\n", b"196715136.00", "196715135.73"),
-    (b"f1234567.89\n0\n0\n", b"1234567.88", None),
-]
-
-
-def exact_future(stdin):
-    """present x (1 + rate/100)^years of the numbers as typed, exactly."""
-    present, rate, years = (Decimal(t.decode()) for t in stdin[1:].split())
-    return present * (1 + rate / 100) ** years
 
 
 def run(stdin):
@@ -78,22 +62,11 @@ for name, stdin, texts, status, document, words in EXAMPLES:
         failures += 1
         print(f"FAIL: {name}: missing {missing}, status {got} (not {status}), document lacks {unsaid}")
 
-for stdin, shown, said in FIGURES:
-    output, _ = run(stdin + b"xc")
-    if said and (said not in readme or said not in manual
-                 or exact_future(stdin).quantize(Decimal(said)) != Decimal(said)):
-        failures += 1
-        print(f"FAIL: {stdin!r}: the exact value is {exact_future(stdin)}, the documents say {said}")
-    answer = re.search(rb"Your (future|present) value is (\S+)\n\n\n", output)
-    if shown not in output or shown.decode() not in readme or shown.decode() not in manual.replace(r"\&", ""):
-        failures += 1
-        print(f"FAIL: {stdin!r} shows {answer and answer[2]!r}; the documents say {shown!r}")
-
 block = re.search(r"## A session\n.*?```\n(.*?)\n```", readme, re.S)
 if not block or block[1] != session_on_screen():
     failures += 1
     print("FAIL: the README's session is not what the screen shows:")
     print(session_on_screen())
 
-print(f"{len(EXAMPLES) + len(FIGURES) + 1 - failures} passed, {failures} failed")
+print(f"{len(EXAMPLES) + 1 - failures} passed, {failures} failed")
 sys.exit(1 if failures else 0)

@@ -20,15 +20,19 @@ from transcripts import MENU, report  # noqa: E402 (after the lines above)
 # Quiet emulators: the program's standard error is part of what is checked.
 ENVIRONMENT = {**os.environ, "WINEDEBUG": "-all"}
 
-# 13109500 at 16.43 % for 19 years. The rate is the float nearest 16.43, the
-# growth 1 + rate/100 the double nearest that; its 19th power, exactly, lies
-# 0.49987 of a unit in the last place below the double above it, and the
-# future value, exactly 235949576.000000022, lies 9.4e-17 of its size above
-# the midpoint of the floats 235949568 and 235949584 (worked with exact
-# fractions, not by the program). A pow that rounds correctly gives the
-# double above, and then 235949584.00; one that is off by a little more
-# than half a unit, as maths libraries are allowed to be, gives the double
-# below, and then 235949568.00.
+# 13109500 at 16.43 % for 19 years. The rate is held as the float nearest
+# 16.43, and the program rounds the growth 1 + rate/100 to the double nearest
+# it; that double's 19th power, exactly, lies 0.49987 of a unit in the last
+# place below the double above it, and 13109500 times it is
+# 235949576.000000022, 9.4e-17 of its size above the midpoint of the floats
+# 235949568 and 235949584. (For the numbers as held, without the growth's
+# rounding, the exact value is 235949575.999999885, below that midpoint.) A
+# pow that rounds correctly gives the double above, and then 235949584.00;
+# one that is off by a little more than half a unit, as maths libraries are
+# allowed to be, gives the double below, and then 235949568.00, which is
+# also the float nearest the exact value for the numbers as held (worked
+# with exact fractions, not by the program; tests/precision_check.py checks
+# the manual page's account of it against this file).
 INPUT = b"f13109500\n16.43\n19\nxc"
 ABOVE, BELOW = "235949584.00", "235949568.00"
 
@@ -64,7 +68,7 @@ def main():
         print("0 passed, 1 failed")
         return 1
     print(f"{options.platform}: 13109500 at 16.43 % for 19 years gives {given[0]}"
-          f" ({'the correctly rounded one' if given[0] == ABOVE else 'its pow rounds the other way'})")
+          f" ({'its pow rounds correctly' if given[0] == ABOVE else 'its pow is off by over half a unit'})")
     print("1 passed, 0 failed")
     return 0
 
