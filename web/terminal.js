@@ -93,6 +93,7 @@
   term.open(view);
   fit.fit();
   const textarea = term.textarea;
+  textarea.setAttribute('autocomplete', 'off'); // no suggestions to pick from
 
   // Bytes typed and not read yet, in order.
   class ByteQueue {
@@ -184,9 +185,8 @@
     compound_program({
       page: current.page,
       onRuntimeInitialized() {
-        if (columnsOf === null) {
-          columnsOf = this._compound_columns;
-        }
+        // The newest run's, so that an ended run's memory can go.
+        columnsOf = this._compound_columns;
       },
     });
     term.focus();
