@@ -395,6 +395,18 @@ def other_destination(tree):
               and now == before, ran(result))
 
 
+@case("another checkout's install in the same place")
+def another_checkout(tree):
+    tree.run("install")
+    other = Tree(os.path.dirname(tree.root).decode(), os.path.basename(tree.root).decode() + "-other")
+    before = tree.snapshot(leave_out=())
+    for action, said in (("install", b"are not its own:\n  " + tree.stage + PREFIX + b"/bin/compound\n"),
+                         ("uninstall", b"make install put nothing under")):
+        result = other.run(action, tree.stage)
+        check(f"another checkout's {action}: refused", result.returncode == 2 and said in result.stderr
+              and tree.snapshot(leave_out=()) == before, ran(result))
+
+
 # OVERWRITE=1 replaces what stands in the way, which is then the install's
 # own: make uninstall takes it away.
 def fifo(path):
