@@ -635,15 +635,19 @@ for action in ("install", "uninstall"):
 # Failing part way: the files written beside their places, and the folders
 # made, are taken away again, what was replaced is put back, and the record
 # is as it was.
+# A file size limit the program and the manual page fit in, and a README
+# past it, so that a failure comes after the others are written.
+SIZE_LIMIT = max(len(CONTENT["program"]), len(CONTENT["manual"])) + 4096
+LARGE_README = CONTENT["readme"] * (SIZE_LIMIT // len(CONTENT["readme"]) + 2)
+
+
 def part_way(name, setup, message, root_only=False, earlier=False, **run):
     @case(name, root_only)
     def fails(tree):
-        # A README larger than the others, so the failure comes after the
-        # program and the manual page are written.
-        tree.put_build(dict(CONTENT, readme=CONTENT["readme"] * 12))
+        tree.put_build(dict(CONTENT, readme=LARGE_README))
         if earlier:
             tree.run("install")
-            tree.put_build(dict(NEWER, readme=CONTENT["readme"] * 13))
+            tree.put_build(dict(NEWER, readme=LARGE_README + b"newer\n"))
         options = setup(tree) or {}
         options.update(run)
         before = tree.snapshot(leave_out=(b"build/src", b"source"))
@@ -692,9 +696,9 @@ def failing(command, calls):
     return setup
 
 
-part_way("a file size limit", lambda tree: None, b"README.md': File too large", size_limit=len(CONTENT["readme"]) * 6)
-part_way("a file size limit, over an earlier install", lambda tree: None, b"File too large", earlier=True,
-         size_limit=len(CONTENT["readme"]) * 6)
+part_way("a file size limit", lambda tree: None, b"README.md': File too large", size_limit=SIZE_LIMIT)
+part_way("a file size limit, over an earlier install", lambda tree: None, b"README.md': File too large", earlier=True,
+         size_limit=SIZE_LIMIT)
 part_way("a name too long", lambda tree: {"destdir": tree.stage + b"/" + b"n" * 300}, b"File name too long")
 part_way("a path past PATH_MAX", lambda tree: {"destdir": tree.stage + b"/" + b"/".join([b"d" * 200] * 22)},
          b"File name too long")
