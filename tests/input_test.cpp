@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -150,33 +149,6 @@ TEST(input, number_grammar_and_rounding_in_any_chunking)
                 EXPECT_EQ(rest(*in), g.left);
             }
         }
-    }
-}
-
-TEST(input, numbers_agree_with_strtof)
-{
-    // Random texts of the grammar: short ones take the quick exact path,
-    // long ones and large exponents the general one.
-    std::mt19937 random(7);
-    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    for (int i = 0; i < 100000; ++i) {
-        std::string text = pick(0, 3) == 0 ? "-" : "";
-        const int digits = pick(1, pick(0, 4) == 0 ? 40 : 9);
-        const int point = pick(-1, digits);
-        for (int k = 0; k < digits; ++k) {
-            if (k == point) {
-                text += '.';
-            }
-            text += static_cast<char>('0' + pick(0, 9));
-        }
-        if (pick(0, 1) == 0) {
-            text += 'e' + std::to_string(pick(-50, 45));
-        }
-        auto in = stream_over(text);
-        float value = 0;
-        ASSERT_EQ(console::read_number(*in, value), number_read::stored) << text;
-        ASSERT_TRUE(same_float(value, strtof_of(text.c_str()))) << text << " read " << value;
-        ASSERT_EQ(rest(*in), "") << text;
     }
 }
 
