@@ -186,7 +186,7 @@ TEST(console, texts_of_16_to_64_bytes_past_the_end_of_the_buffer)
 // A line with a value is written in one stretch where the buffer's end
 // falls, in the room kept past it, and what went past is written out after
 // the full buffer: with the end anywhere in the text before the value, in
-// the value or in the text after it.
+// the value or in the text after it; and the writes after it go on from there.
 std::size_t room_left = 0;
 
 void print_value_lines_at_the_end()
@@ -200,6 +200,8 @@ void print_value_lines_at_the_end()
     console::printf("Your future value is %.2f\n\n", 1628.89F);
     console::printf("%.2f\n", -4294967040.0F);
     console::printf("x\n");
+    console::printf(kilobyte.text);
+    console::printf(kilobyte.text);
     console::exit(0);
 }
 
@@ -212,7 +214,7 @@ TEST(console, value_lines_across_the_end_of_the_buffer)
     const std::string lines = "Your future value is 1628.89\n\n-4294967040.00\nx\n";
     for (room_left = 0; room_left <= lines.size(); ++room_left) {
         SCOPED_TRACE(testing::Message() << room_left << " bytes of room left");
-        const std::string expected = full + std::string(1024 - room_left, 'y') + lines;
+        const std::string expected = full + std::string(1024 - room_left, 'y') + lines + kilobyte.text + kilobyte.text;
         std::string output;
         EXPECT_EQ(console::testing::run_session("", output, print_value_lines_at_the_end), 0);
         EXPECT_EQ(output, expected);

@@ -208,10 +208,10 @@ TEST(input, a_number_cut_off_where_a_read_ends_is_read_whole)
     }
 }
 
-// A zero follows what is buffered after every read, so that the number read
-// stops there with no bounds check of its own: after a read that fills the
-// whole buffer, in its last byte, and after each shorter one, where a longer
-// one left its bytes.
+// A zero follows what is buffered after every read, inside the buffer, so
+// that the number read stops there with no bounds check of its own: after a
+// read that fills the whole buffer, in its last byte, and after each shorter
+// one, where a longer one left its bytes.
 TEST(input, a_zero_follows_what_is_buffered)
 {
     std::string data;
@@ -228,6 +228,7 @@ TEST(input, a_zero_follows_what_is_buffered)
             float value = 0;
             ASSERT_EQ(console::read_number(*in, value), number_read::stored);
             ASSERT_EQ(value, 123456.0F) << "number " << i;
+            ASSERT_LT(in->len, sizeof in->buffer);
             ASSERT_EQ(in->buffer[in->len], '\0') << "after " << in->len << " bytes";
         }
         float value = 0;
