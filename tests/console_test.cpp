@@ -40,8 +40,8 @@ std::string with_value(std::string text, const std::string& written)
     return text.replace(text.find("%.2f"), 4, written);
 }
 
-// The lengths either side of each way a text is copied: in line below 16
-// bytes, in two moves of 16 or of 32 bytes up to 64, by memcpy past that.
+// The lengths either side of each way a text is copied: in two moves of 16
+// or of 32 bytes from 16 bytes to 64, by memcpy below and past that.
 constexpr text_of<1> t1;
 constexpr text_of<3> t3;
 constexpr text_of<15> t15;
