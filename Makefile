@@ -57,17 +57,17 @@ clean:
 	rm -rf build
 
 # Installs bin/compound, share/man/man1/compound.1 and share/doc/compound/
-# under PREFIX, staged under DESTDIR if set, and records what it put there;
-# make uninstall with the same DESTDIR and PREFIX takes it away again
-# (tools/install/install_files.cpp says what both promise). DESTDIR, PREFIX
-# and OVERWRITE reach it through the environment as given: $(value) keeps
-# make from expanding them, and no shell reads them. Nor are they exported
-# as themselves, which would expand them (a $(shell ...) in one would run).
-# make install never builds, so that `sudo make install` after `make` writes
-# nothing in the build but its record: a build missing or out of date stops it.
+# README.md under PREFIX, staged under DESTDIR if set, and records what it
+# put there; make uninstall with the same DESTDIR and PREFIX takes it away
+# again (tools/install.sh; doc/DEVELOPING.md says what both promise).
+# DESTDIR, PREFIX and OVERWRITE reach it through the environment as given:
+# $(value) keeps make from expanding them, and no shell reads them. Nor are
+# they exported as themselves, which would expand them (a $(shell ...) in one
+# would run). make install never builds, so that `sudo make install` after
+# `make` writes nothing in the build but its record: a build missing or out
+# of date stops it.
 PREFIX ?= /usr/local
 unexport DESTDIR PREFIX OVERWRITE
-INSTALL_FILES = build/release/tools/install/install_files
 install uninstall: export COMPOUND_DESTDIR := $(value DESTDIR)
 install uninstall: export COMPOUND_PREFIX := $(value PREFIX)
 install: export COMPOUND_OVERWRITE := $(value OVERWRITE)
@@ -76,12 +76,10 @@ install:
 	  && ninja -C build/release -n 2>/dev/null | grep -qx 'ninja: no work to do\.' || { \
 	  echo 'make install: the build is missing or out of date: run make first (as yourself), then make install' >&2; \
 	  exit 2; }
-	@$(INSTALL_FILES) install build/release .
+	@sh tools/install.sh install build/release
 
 uninstall:
-	@[ -x $(INSTALL_FILES) ] || { \
-	  echo 'make uninstall: there is no build here, so no record of what make install put in place' >&2; exit 2; }
-	@$(INSTALL_FILES) uninstall build/release .
+	@sh tools/install.sh uninstall build/release
 
 # A Debian package: build/release/compound_<version>_<arch>.deb, and
 # build/release/SHA256SUMS

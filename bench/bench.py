@@ -64,12 +64,15 @@ CONSOLE = r"^(?:[\w:]+\*? )?console::(?:(?:\(anonymous namespace\)|detail|platfo
 PARTS = [
     ("text output", CONSOLE + r"(?:print\w*|put\w*|spill|flush\w*|noted|write_output)\b"),
     ('"%.2f"', CONSOLE + r"(?:write_fixed2|general_fixed2|float_fixed2|large_digits_before|copy)\b"),
-    ("number read", CONSOLE + r"(?:scanf|read_\w*number|nearest_float\w*|take_digits|refill|peek_at|read_input|read_waiting)\b"),
+    ("number read", CONSOLE + r"(?:scanf|read_\w*number|nearest_float\w*|take_digits|refill|peek_at|read_input|read_line|read_waiting)\b"),
     ("key reads and discards", CONSOLE + r"(?:getch|read_byte\w*|peek_byte|fflush|discard\w*|terminal_key)\b"),
     ("dialog and menu", r"^(?:\(anonymous namespace\)::)?(?:main|menu|parent_\w+|print_ans|print_answer|again|ask)(?:\(|$)"),
+    # The maths library's pow and log count here by their own names, also where
+    # the link-time optimisation has put the formulas inside the dialogs.
     ("formulas, with pow and log",
-     r"^(?:\(anonymous namespace\)::)?(?:tomorrow|today|percent_interest|number|growth|whole|reciprocal_of)(?:_undefined)?\("),
-    ("start and end", CONSOLE + r"(?:start\w*|open|finish|end\w*|restore|complain|exit)\b"),
+     r"^(?:\(anonymous namespace\)::)?(?:tomorrow|today|percent_interest|number|growth|whole|reciprocal_of)(?:_undefined)?\("
+     r"|^(?:__ieee754_)?(?:pow|log)(?:_fma|@|$)"),
+    ("start and end", CONSOLE + r"(?:start\w*|open\w*|finish|end\w*|restore|complain|exit)\b"),
 ]
 
 

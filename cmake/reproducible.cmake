@@ -15,6 +15,13 @@ check_cxx_compiler_flag(-ffile-prefix-map=old=new COMPOUND_HAVE_FILE_PREFIX_MAP)
 if(COMPOUND_HAVE_FILE_PREFIX_MAP)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
                       "$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
+  # With link-time optimisation the code is compiled once more when linked,
+  # in the folder of the link, which names itself in that part's debug
+  # information unless mapped there too.
+  if(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE OR CMAKE_INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL)
+    add_link_options("$<$<LINK_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+                     "$<$<LINK_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
+  endif()
 endif()
 
 # A Windows program carries the time it was linked in its header (and so in

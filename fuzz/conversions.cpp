@@ -2,7 +2,9 @@
 // The data's first four bytes are the bit pattern of a float, from which a
 // run of consecutive floats is written as "%.2f" and checked against printf;
 // the rest, where strtof takes it whole as a number of the program's grammar,
-// is read as a number and checked against strtof.
+// is read as a number after another, handed over whole or in pieces, and
+// checked against strtof.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -57,24 +59,32 @@ bool one_number(const std::string& text)
 }
 
 std::string_view source;
+std::size_t source_chunk = 0;
+constexpr std::size_t typed_at_once = 65536;
 
 long read_source(char* buffer, std::size_t size)
 {
-    const std::size_t n = std::min(size, source.size());
+    const std::size_t n = std::min({ size, source_chunk, source.size() });
     std::memcpy(buffer, source.data(), n);
     source.remove_prefix(n);
     return static_cast<long>(n);
 }
 
-void check_number_read(const std::string& text)
+// Read as the program reads it: after another number, followed by a line
+// end, as typed, and handed over `chunk` bytes a read (so that it is wholly
+// buffered and read the short way, or cut off where a read ends).
+void check_number_read(const std::string& text, std::size_t chunk)
 {
-    // Followed by a line end, as typed: wholly buffered, the short way.
-    const std::string typed = text + "\n";
+    const std::string typed = "1 " + text + "\n";
     source = typed;
+    source_chunk = chunk;
     static console::input_stream in;
-    console::restart(in);
+    in = console::input_stream{};
     in.read = read_source;
     float value = 0;
+    if (console::read_number(in, value) != console::number_read::stored || value != 1.0F) {
+        fail("the number before it not read", text);
+    }
     if (console::read_number(in, value) != console::number_read::stored) {
         fail("no number read", text);
     }
@@ -103,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string text(reinterpret_cast<const char*>(data + 4), size - 4);
     if (one_number(text)) {
-        check_number_read(text);
+        // Whole, or in pieces of 1 to 16 bytes.
+        const std::uint32_t pieces = first % 32;
+        check_number_read(text, pieces < 16 ? pieces + 1 : typed_at_once);
     }
     return 0;
 }

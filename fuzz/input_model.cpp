@@ -161,10 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source = std::string_view(reinterpret_cast<const char*>(data + 2 + steps), size - 2 - steps);
     delivered = 0;
 
-    // One stream, reset for every input: 64 KiB a run would only feed the
-    // sanitizer's quarantine.
+    // One stream, made afresh for every input: 64 KiB allocated a run would
+    // only feed the sanitizer's quarantine.
     static console::input_stream stream;
-    console::restart(stream);
+    stream = console::input_stream{};
     stream.read = read_source;
     console::input_stream* const in = &stream;
     model m{ source };

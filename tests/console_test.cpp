@@ -1,10 +1,12 @@
 // The console's printf and getch as any caller may use them, beyond the
 // program's own texts: texts of every length, a double, a "%c" among other
-// text, at the edge of the output buffer; in whole sessions in memory, on a
-// pipe and at a terminal, every byte written checked.
+// text, at the edge of the output buffer with the texts and the value lines
+// of the program's own lengths; in whole sessions in memory, on a pipe and at
+// a terminal, every byte written checked.
 #include <cfloat>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "session.h"
@@ -38,8 +40,8 @@ std::string with_value(std::string text, const std::string& written)
     return text.replace(text.find("%.2f"), 4, written);
 }
 
-// The lengths either side of each way a text is copied: in line below 16
-// bytes, in two moves of 16 or of 32 bytes up to 64, by memcpy past that.
+// The lengths either side of each way a text is copied: in two moves of 16
+// or of 32 bytes from 16 bytes to 64, by memcpy below and past that.
 constexpr text_of<1> t1;
 constexpr text_of<3> t3;
 constexpr text_of<15> t15;
@@ -129,6 +131,97 @@ std::string longest_line_after_the_buffer()
             "4045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586850845"
             "5133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"
             ".00");
+}
+
+// The program's texts of 16 to 64 bytes are copied in two moves of a size
+// known when compiled, where they fit in the room the output buffer has left;
+// one that does not fit is written in parts. Every one of those lengths in
+// turn, for as long as 64 KiB and more take, after `lead` bytes written one
+// at a time, so that in one session or another each length meets the end of
+// the buffer with every room left.
+template <std::size_t size>
+constexpr text_of<size> sized_text;
+
+std::size_t lead = 0;
+constexpr int rounds = 40;
+
+template <std::size_t... extra>
+void print_16_to_64(std::index_sequence<extra...> /*sizes*/)
+{
+    (console::printf(sized_text<16 + extra>.text), ...);
+}
+
+template <std::size_t... extra>
+std::string texts_16_to_64(std::index_sequence<extra...> /*sizes*/)
+{
+    return (std::string(sized_text<16 + extra>.text) + ...);
+}
+
+void print_texts_past_the_buffer()
+{
+    for (std::size_t i = 0; i < lead; ++i) {
+        console::printf("%c", 'y');
+    }
+    for (int i = 0; i < rounds; ++i) {
+        print_16_to_64(std::make_index_sequence<49>());
+    }
+    console::exit(0);
+}
+
+TEST(console, texts_of_16_to_64_bytes_past_the_end_of_the_buffer)
+{
+    std::string all;
+    for (int i = 0; i < rounds; ++i) {
+        all += texts_16_to_64(std::make_index_sequence<49>());
+    }
+    ASSERT_GT(all.size(), std::size_t{ 65536 });
+    for (lead = 0; lead <= 64; ++lead) {
+        SCOPED_TRACE(testing::Message() << lead << " bytes first");
+        std::string output;
+        EXPECT_EQ(console::testing::run_session("", output, print_texts_past_the_buffer), 0);
+        EXPECT_EQ(output, std::string(lead, 'y') + all);
+    }
+}
+
+// A line with a value is written in one stretch where the buffer's end
+// falls, in the room kept past it, and what went past is written out after
+// the full buffer: with the end anywhere in the text before the value, in
+// the value or in the text after it; and the writes after it go on from there.
+std::size_t room_left = 0;
+
+void print_value_lines_at_the_end()
+{
+    for (int i = 0; i < 63; ++i) {
+        console::printf(kilobyte.text);
+    }
+    for (std::size_t i = room_left; i < 1024; ++i) {
+        console::printf("%c", 'y');
+    }
+    console::printf("Your future value is %.2f\n\n", 1628.89F);
+    console::printf("%.2f\n", -4294967040.0F);
+    console::printf("x\n");
+    console::printf(kilobyte.text);
+    console::printf(kilobyte.text);
+    console::exit(0);
+}
+
+TEST(console, value_lines_across_the_end_of_the_buffer)
+{
+    std::string full;
+    for (int i = 0; i < 63; ++i) {
+        full += kilobyte.text;
+    }
+    const std::string lines = "Your future value is 1628.89\n\n-4294967040.00\nx\n";
+    for (room_left = 0; room_left <= lines.size(); ++room_left) {
+        SCOPED_TRACE(testing::Message() << room_left << " bytes of room left");
+        const std::string expected = full + std::string(1024 - room_left, 'y') + lines + kilobyte.text + kilobyte.text;
+        std::string output;
+        EXPECT_EQ(console::testing::run_session("", output, print_value_lines_at_the_end), 0);
+        EXPECT_EQ(output, expected);
+        std::string screen;
+        EXPECT_EQ(console::testing::run_terminal_session("", screen, print_value_lines_at_the_end), 0);
+        EXPECT_EQ(screen, expected);
+    }
 }
 
 struct session_case {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/input.h"
 #include "console/numbers/fixed2.h"
@@ -128,20 +129,20 @@ TEST(fixed2_exact, random_bit_patterns)
     }
 }
 
-// The number read over one text, handed over whole or `chunk` bytes a read.
+// The number read's input, handed over in pieces of `chunk` bytes, or of
+// 1 to 17 bytes at random for a `chunk` of 0.
 struct script {
     std::string data;
     std::size_t at = 0;
-    std::size_t chunk = 0; // 0: all at once
+    std::size_t chunk = 0;
+    std::mt19937 random{ 11 };
 };
 script source;
 
 long from_script(char* buffer, std::size_t size)
 {
-    std::size_t n = std::min(size, source.data.size() - source.at);
-    if (source.chunk != 0) {
-        n = std::min(n, source.chunk);
-    }
+    const std::size_t piece = source.chunk != 0 ? source.chunk : 1 + source.random() % 17;
+    const std::size_t n = std::min({ size, piece, source.data.size() - source.at });
     std::memcpy(buffer, source.data.data() + source.at, n);
     source.at += n;
     return static_cast<long>(n);
@@ -259,32 +260,52 @@ private:
     std::mt19937 random_;
 };
 
-// Each text read whole, followed by a byte that ends it (or by the end of
-// the input, or handed over in small reads), agrees with strtof on the text,
-// bit for bit, and leaves exactly what followed it.
+// The texts as the program meets them: many in one input, each after the
+// others, handed over in pieces of every size (so that a number is as often
+// wholly buffered, and read the short way, as cut off at the end of what is
+// buffered or straddling two reads of the buffer's whole size), and followed
+// by what may end it: white space, or something else, which the next read
+// finds no number in and the discard of the line then drops, as the dialogs
+// do. Each agrees with strtof on its text, bit for bit.
 TEST(number_read_exact, random_texts_agree_with_strtof)
 {
     number_texts texts(20260502);
     std::mt19937 random(7);
-    const char* const after[] = { "\n", " ", "x", ",", "e", "e+", "E-x", "\n5\n" };
-    auto in = std::make_unique<console::input_stream>();
-    for (int i = 0; i < 2000000; ++i) {
-        const std::string text = texts.next();
-        const auto how = static_cast<std::uint32_t>(random() % 16);
-        const std::string rest = how == 0 ? "" : after[how % 8];
-        source = script{ text + rest, 0, how == 1 ? 1 + random() % 17 : 0 };
-        console::restart(*in);
-        in->read = from_script;
-        float value = 0;
-        ASSERT_EQ(console::read_number(*in, value), console::number_read::stored) << text;
-        const float expected = std::strtof(text.c_str(), nullptr);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
-            << '"' << text << "\" read " << value << ", strtof " << expected;
-        std::string left;
-        for (int c = 0; (c = console::read_byte(*in)) >= 0;) {
-            left += static_cast<char>(c);
+    const char* const after[] = { " ", "\n", "\t", " \n\n", "x\n", ",5\n", "e\n", "e+\n", "E-x\n" };
+    const std::size_t chunks[] = { 0, 1, 3, 4096, 65536, std::size_t{ 1 } << 20 };
+    constexpr int inputs = 667;
+    constexpr int numbers = 3000;
+    for (int i = 0; i < inputs; ++i) {
+        std::vector<std::string> written;
+        std::vector<bool> junk_after;
+        std::string data;
+        for (int k = 0; k < numbers; ++k) {
+            written.push_back(texts.next());
+            // The last may end with the input.
+            const std::string rest
+                = k + 1 == numbers && i % 2 == 0 ? "" : after[random() % (sizeof after / sizeof *after)];
+            junk_after.push_back(rest.find_first_not_of(" \t\n") != std::string::npos);
+            data += written.back() + rest;
         }
-        ASSERT_EQ(left, rest) << text;
+        source = script{ std::move(data), 0, chunks[static_cast<std::size_t>(i) % (sizeof chunks / sizeof *chunks)] };
+        auto in = std::make_unique<console::input_stream>();
+        in->read = from_script;
+        for (int k = 0; k < numbers; ++k) {
+            const std::string& text = written[static_cast<std::size_t>(k)];
+            float value = 0;
+            ASSERT_EQ(console::read_number(*in, value), console::number_read::stored) << text;
+            const float expected = std::strtof(text.c_str(), nullptr);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+                << '"' << text << "\" read " << value << ", strtof " << expected << " (input " << i << ", number " << k
+                << ")";
+            if (junk_after[static_cast<std::size_t>(k)]) {
+                float untouched = 0;
+                ASSERT_EQ(console::read_number(*in, untouched), console::number_read::no_number) << text;
+                console::discard_line(*in, false);
+            }
+        }
+        float value = 0;
+        ASSERT_EQ(console::read_number(*in, value), console::number_read::end_of_input);
     }
 }
 

@@ -1,17 +1,15 @@
 // The one number format the program prints, "%.2f": against the C library's
-// printf on doubles and on floats of every magnitude, and on the floats at a
-// half cent by their exact values worked by hand.
+// printf on chosen doubles, and on the floats at a half cent by their exact
+// values worked by hand. (Floats of every magnitude against printf are
+// exactness_test's.)
 #include "console/numbers/fixed2.h"
 
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <limits>
-#include <random>
 #include <string>
 
 namespace {
@@ -38,17 +36,6 @@ TEST(fixed2, fixed2_matches_printf)
         DBL_MAX, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
     for (const double v : chosen) {
         EXPECT_EQ(fixed2(v), printf_fixed2(v)) << v;
-    }
-    // Floats of every magnitude, widened as the report widens them.
-    std::mt19937 bits(2026);
-    for (int i = 0; i < 200000; ++i) {
-        const std::uint32_t pattern = static_cast<std::uint32_t>(bits());
-        float f = 0;
-        std::memcpy(&f, &pattern, sizeof f);
-        if (std::isnan(f)) {
-            continue;
-        }
-        ASSERT_EQ(fixed2(static_cast<double>(f)), printf_fixed2(static_cast<double>(f))) << f;
     }
 }
 

@@ -1,10 +1,14 @@
-// The four formulas against figures worked out by hand, and the inputs for
-// which each has no value.
+// The four formulas against figures worked out by hand and, on typical
+// inputs, against their exact values rounded once; and the inputs for which
+// each has no value.
 #include "solving/formulas.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ios>
 #include <limits>
 #include <string>
 
@@ -116,6 +120,36 @@ TEST(formulas, round_once_to_single_precision)
     // so the rate is 99900.0205867 %; the floats around it are 1/128 apart and
     // the nearest is 99900.0234375. The exact 1/3 would give 99900 itself.
     EXPECT_EQ(percent_interest(1, 1e9F, 3), 99900.0234375F);
+}
+
+struct typical_case {
+    formula f;
+    float a, b, c;
+    float expected;
+};
+
+const typical_case typical[] = {
+#include "formulas_table.inc"
+};
+
+// 8,000 typical inputs for each formula (amounts to 100,000 with cents, rates
+// to 25 %, years to 60), against answers worked out in exact decimal
+// arithmetic (tests/formulas_table.py). Each formula computes in double
+// precision and rounds to single precision once, at the end; a step rounded to
+// single precision on the way, such as each logarithm of the number of years
+// before their quotient, or the power before it is multiplied by the present
+// value, changes some of these answers.
+TEST(formulas, typical_inputs_rounded_once)
+{
+    int wrong = 0;
+    for (const typical_case& c : typical) {
+        const float got = apply(c.f, c.a, c.b, c.c);
+        if (std::bit_cast<std::uint32_t>(got) != std::bit_cast<std::uint32_t>(c.expected) && ++wrong <= 10) {
+            ADD_FAILURE() << name(c.f) << '(' << std::hexfloat << c.a << ", " << c.b << ", " << c.c << ") is " << got
+                          << ", not " << c.expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "answers differ";
 }
 
 TEST(formulas, extremes_print_as_printf_would)

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -153,30 +152,90 @@ TEST(input, number_grammar_and_rounding_in_any_chunking)
     }
 }
 
-TEST(input, numbers_agree_with_strtof)
+// The short read's bounds: up to 7 digits, leading zeros counted, and a
+// power of ten from 10^-10 to 10^10; and the texts just past each, which the
+// general read takes (16777219 is no float: 1677721.9 read the short way would
+// be rounded twice). Each read after another number, wholly buffered, as the
+// dialogs' second and third numbers are.
+TEST(input, short_numbers_at_their_bounds)
 {
-    // Random texts of the grammar: short ones take the quick exact path,
-    // long ones and large exponents the general one.
-    std::mt19937 random(7);
-    const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    for (int i = 0; i < 100000; ++i) {
-        std::string text = pick(0, 3) == 0 ? "-" : "";
-        const int digits = pick(1, pick(0, 4) == 0 ? 40 : 9);
-        const int point = pick(-1, digits);
-        for (int k = 0; k < digits; ++k) {
-            if (k == point) {
-                text += '.';
-            }
-            text += static_cast<char>('0' + pick(0, 9));
-        }
-        if (pick(0, 1) == 0) {
-            text += 'e' + std::to_string(pick(-50, 45));
-        }
-        auto in = stream_over(text);
-        float value = 0;
+    const char* const texts[] = { "1234567", "0000001", "12345678", "00000001", "1677721.9", "16777.219", "1e10",
+        "1e-10", "9999999e10", "9999999e-10", ".1234567e-3", "1234567e3", "1e11", "1e-11", "9999999e11", ".1234567e-4",
+        "1e001", "1e0001", "5E+010", "5e-010", "123.4567e+7", "123.4567e-7" };
+    for (const char* const text : texts) {
+        auto in = stream_over("0 " + std::string(text) + "\n");
+        float value = 12345;
+        ASSERT_EQ(console::read_number(*in, value), number_read::stored);
         ASSERT_EQ(console::read_number(*in, value), number_read::stored) << text;
-        ASSERT_TRUE(same_float(value, strtof_of(text.c_str()))) << text << " read " << value;
-        ASSERT_EQ(rest(*in), "") << text;
+        EXPECT_TRUE(same_float(value, strtof_of(text))) << text << " read " << std::setprecision(9) << value;
+        EXPECT_EQ(rest(*in), "\n") << text;
+    }
+}
+
+// A number cut off where a read ends, after another number: the short read
+// finds the end of what is buffered in it, or right after it, and leaves it to
+// the general read, which reads on.
+TEST(input, a_number_cut_off_where_a_read_ends_is_read_whole)
+{
+    const struct {
+        const char* first_read; // what the first read hands over
+        const char* then;
+        const char* number;
+        const char* left;
+    } cases[] = {
+        { "0 5e", "5\n", "5e5", "\n" },
+        { "0 5e+", "5\n", "5e+5", "\n" },
+        { "0 5e-", "5\n", "5e-5", "\n" },
+        { "0 5E", "10", "5E10", "" },
+        { "0 5e", "x\n", "5", "ex\n" },
+        { "0 5e1", "0\n", "5e10", "\n" },
+        { "0 12", "34\n", "1234", "\n" },
+        { "0 1.", "5\n", "1.5", "\n" },
+        { "0 -", "5\n", "-5", "\n" },
+        { "0 .", "5\n", ".5", "\n" },
+        { "0 2.5", "e3\n", "2.5e3", "\n" },
+        { "0 5", "\n", "5", "\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.first_read << "\" then \"" << c.then << '"');
+        auto in = stream_over(std::string(c.first_read) + c.then, std::strlen(c.first_read));
+        float value = 12345;
+        ASSERT_EQ(console::read_number(*in, value), number_read::stored);
+        ASSERT_EQ(value, 0.0F);
+        ASSERT_EQ(console::read_number(*in, value), number_read::stored);
+        EXPECT_TRUE(same_float(value, strtof_of(c.number))) << "read " << value;
+        EXPECT_EQ(rest(*in), c.left);
+    }
+}
+
+// A zero follows what is buffered after every read, inside the buffer, so
+// that the number read stops there with no bounds check of its own: after a
+// read that fills the whole buffer, in its last byte, and after each shorter
+// one, where a longer one left its bytes.
+TEST(input, a_zero_follows_what_is_buffered)
+{
+    std::string data;
+    while (data.size() < 3 * input_stream::capacity) {
+        data += "123456 ";
+    }
+    const std::size_t numbers = data.size() / 7;
+    data += "7\n";
+    for (const std::size_t chunk :
+        { std::size_t{ 1 } << 20, input_stream::capacity, std::size_t{ 4099 }, std::size_t{ 7 } }) {
+        SCOPED_TRACE(testing::Message() << "chunk " << chunk);
+        auto in = stream_over(data, chunk);
+        for (std::size_t i = 0; i < numbers; ++i) {
+            float value = 0;
+            ASSERT_EQ(console::read_number(*in, value), number_read::stored);
+            ASSERT_EQ(value, 123456.0F) << "number " << i;
+            ASSERT_LT(in->len, sizeof in->buffer);
+            ASSERT_EQ(in->buffer[in->len], '\0') << "after " << in->len << " bytes";
+        }
+        float value = 0;
+        EXPECT_EQ(console::read_number(*in, value), number_read::stored);
+        EXPECT_EQ(value, 7.0F);
+        EXPECT_EQ(console::read_number(*in, value), number_read::end_of_input);
+        EXPECT_EQ(in->buffer[in->len], '\0');
     }
 }
 

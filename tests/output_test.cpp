@@ -1,7 +1,10 @@
-// The output buffer: its writes, retries and failures.
+// The output buffer: its writes, retries and failures, and its fast paths'
+// edges: texts copied in two moves, and text written in place past the end.
 #include "console/output.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@ struct sink {
     std::size_t chunk = 1 << 20;
     int interrupts = 0;
     int writes = 0;
+    std::size_t largest = 0; // the most bytes one write was given
     bool fail = false;
     long failure = -1;
     int reason = EPIPE;
@@ -36,6 +40,7 @@ long into_sink(const char* data, std::size_t size)
         return -1;
     }
     ++target.writes;
+    target.largest = std::max(target.largest, size);
     const std::size_t n = std::min(size, target.chunk);
     target.data.append(data, n);
     return static_cast<long>(n);
@@ -120,6 +125,58 @@ TEST(output, a_character_after_a_full_buffer_goes_out_after_it)
     EXPECT_EQ(target.data, full);
     EXPECT_TRUE(console::flush(*out));
     EXPECT_EQ(target.data, full + "z");
+}
+
+// A text of 16 to 64 bytes is copied in two moves where it fits in the room
+// left, and written in parts where it does not: with every room left from
+// none to its whole length, what was written is the whole text, once, and no
+// write is given more than a full buffer.
+TEST(output, sized_texts_at_the_end_of_the_buffer)
+{
+    std::string letters;
+    for (char c = 'a'; letters.size() < 64; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) {
+        letters += c;
+    }
+    for (const std::size_t size : { 16U, 17U, 31U, 32U, 33U, 63U, 64U }) {
+        for (std::size_t room = 0; room <= size; ++room) {
+            SCOPED_TRACE(testing::Message() << size << " bytes with " << room << " bytes of room");
+            auto out = buffer_into_sink();
+            const std::string first(output_buffer::capacity - room, 'y');
+            console::put(*out, first);
+            if (size < 32) {
+                console::put_sized<16>(*out, letters.data(), size);
+            } else {
+                console::put_sized<32>(*out, letters.data(), size);
+            }
+            EXPECT_EQ(target.writes, room < size ? 1 : 0);
+            EXPECT_LE(out->len, output_buffer::capacity);
+            EXPECT_TRUE(console::flush(*out));
+            EXPECT_EQ(target.data, first + letters.substr(0, size));
+            EXPECT_LE(target.largest, output_buffer::capacity);
+        }
+    }
+}
+
+// What was written in place past the capacity, in the room kept there, is
+// kept for the next write, after the full buffer has gone out.
+TEST(output, what_is_written_in_place_past_the_capacity_waits)
+{
+    for (const std::size_t over : { std::size_t{ 0 }, std::size_t{ 1 }, std::size_t{ 300 }, output_buffer::spare }) {
+        SCOPED_TRACE(testing::Message() << over << " bytes past the capacity");
+        auto out = buffer_into_sink();
+        const std::string first(output_buffer::capacity - 10, 'y');
+        console::put(*out, first);
+        const std::string line(10 + over, 'z');
+        char* const place = console::write_place(*out);
+        std::memcpy(place, line.data(), line.size());
+        console::end_place(*out, place + line.size());
+        EXPECT_EQ(target.writes, over > 0 ? 1 : 0);
+        EXPECT_EQ(out->len, over > 0 ? over : output_buffer::capacity);
+        console::put_char(*out, '!');
+        EXPECT_TRUE(console::flush(*out));
+        EXPECT_EQ(target.data, first + line + "!");
+        EXPECT_LE(target.largest, output_buffer::capacity);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "console/input.h"
@@ -19,28 +20,46 @@ namespace console {
 
 namespace {
 
-input_stream in;
-output_buffer out;
 static_assert(detail::value_text_most + fixed2_most <= output_buffer::spare,
     "a line with a value is written in place, in the output buffer's spare room");
-bool started = false;
-platform::streams kinds{};
-
-// True once started with the input not a terminal: then a write has nothing
-// to do but copy, and a key is a byte. Until then, and at a terminal, each
-// write and key read takes the way that does the rest (see noted).
-bool plain = false;
-
-// The last text written, at a terminal: when a number is read, the prompt it
-// answers, which the line editor's history goes by.
-std::string_view last_text;
 
 // The last key read from a terminal, for its echo.
 struct key {
     unsigned char bytes[key_most] = {};
     std::size_t size = 0;
 };
-key last_key;
+
+// What standard input is: not known until the first console operation, then
+// a stream of bytes (a pipe, a file) or a terminal, where keys and lines are
+// typed.
+enum class input_kind : std::uint8_t { not_started, bytes, terminal };
+
+// All the console holds, as a new program has it; restart() puts a fresh one
+// in its place.
+struct console_state {
+    input_stream in;
+    output_buffer out;
+    input_kind input = input_kind::not_started;
+    bool output_terminal = false;
+    // The last text written, at a terminal: when a number is read, the prompt
+    // it answers, which the line editor's history goes by.
+    std::string_view last_text;
+    key last_key;
+};
+console_state state;
+
+bool input_terminal()
+{
+    return state.input == input_kind::terminal;
+}
+
+// True once started with the input not a terminal: then a write has nothing
+// to do but copy, and a key is a byte. Until then, and at a terminal, each
+// write and key read takes the way that does the rest (see noted).
+bool plain()
+{
+    return state.input == input_kind::bytes;
+}
 
 // Writes "compound: <what>: <reason>\n" on standard error in one write, so
 // that the line is not split; the reason is the text of errno value `error`.
@@ -63,13 +82,13 @@ void complain(const char* what, int error)
 // be read or the output not written.
 [[noreturn]] void finish(int status)
 {
-    flush(out);
+    flush(state.out);
     platform::restore();
-    if (in.error != 0) {
-        complain("cannot read standard input", in.error);
+    if (state.in.error != 0) {
+        complain("cannot read standard input", state.in.error);
         status = 2;
-    } else if (out.error != 0) {
-        complain("cannot write standard output", out.error);
+    } else if (state.out.error != 0) {
+        complain("cannot write standard output", state.out.error);
         status = 2;
     }
     platform::end(status);
@@ -77,7 +96,7 @@ void complain(const char* what, int error)
 
 void flush_or_finish()
 {
-    if (!flush(out)) {
+    if (!flush(state.out)) {
         finish(2);
     }
 }
@@ -85,28 +104,27 @@ void flush_or_finish()
 [[noreturn]] void end_of_input()
 {
     // Leave the shell's prompt a line of its own.
-    if (kinds.output_terminal) {
-        put_char(out, '\n');
+    if (state.output_terminal) {
+        put_char(state.out, '\n');
     }
     finish(0);
 }
 
 long read_terminal_line(char* buffer, std::size_t size)
 {
-    return terminal::read_line(last_text, buffer, size);
+    return terminal::read_line(state.last_text, buffer, size);
 }
 
-// The first console operation's set-up. Not inlined into the operations, so
-// that their common ways need no stack frame.
-[[gnu::noinline]] void start_once()
+// The first console operation's set-up.
+void open_console()
 {
-    started = true;
-    kinds = platform::open();
-    plain = !kinds.input_terminal;
-    out.write = platform::write_output;
-    in.before_wait = flush_or_finish;
+    const platform::streams kinds = platform::open();
+    state.input = kinds.input_terminal ? input_kind::terminal : input_kind::bytes;
+    state.output_terminal = kinds.output_terminal;
+    state.out.write = platform::write_output;
+    state.in.before_wait = flush_or_finish;
     // A terminal hands over what was typed a line at a time.
-    in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
+    state.in.read = kinds.input_terminal ? read_terminal_line : platform::read_input;
     if (kinds.input_terminal) {
         terminal::open(kinds.output_terminal);
     }
@@ -114,49 +132,49 @@ long read_terminal_line(char* buffer, std::size_t size)
 
 void start()
 {
-    if (!started) {
-        start_once();
+    if (state.input == input_kind::not_started) {
+        open_console();
     }
 }
 
 const unsigned char* next_bytes()
 {
-    return reinterpret_cast<const unsigned char*>(in.buffer + in.pos);
+    return reinterpret_cast<const unsigned char*>(state.in.buffer + state.in.pos);
 }
 
 // Reads one key from the terminal: what is left of a line already handed over
 // comes first; otherwise the terminal is asked for one key press.
-[[gnu::noinline]] char terminal_key()
+char terminal_key()
 {
-    if (pending(in) == 0) {
+    if (pending(state.in) == 0) {
         flush_or_finish();
-        const long size = terminal::read_key(last_key.bytes, key_most);
+        const long size = terminal::read_key(state.last_key.bytes, key_most);
         if (size <= 0) {
             if (size < 0) {
-                in.error = errno != 0 ? errno : EIO;
+                state.in.error = errno != 0 ? errno : EIO;
             }
             end_of_input();
         }
-        last_key.size = static_cast<std::size_t>(size);
-        return static_cast<char>(last_key.bytes[0]);
+        state.last_key.size = static_cast<std::size_t>(size);
+        return static_cast<char>(state.last_key.bytes[0]);
     }
     // The whole key, however long; of an escape sequence longer than the
     // program keeps, its first bytes and its last, as terminal::read_key
     // keeps them. A key that goes on past what the line read brought in ends
     // with the terminal's next bytes.
     bool whole = true;
-    const std::size_t length = key_length(next_bytes(), pending(in), whole);
+    const std::size_t length = key_length(next_bytes(), pending(state.in), whole);
     const std::size_t kept = std::min(length, key_most);
-    std::memcpy(last_key.bytes, next_bytes(), kept);
-    last_key.bytes[kept - 1] = next_bytes()[length - 1];
-    last_key.size = kept;
+    std::memcpy(state.last_key.bytes, next_bytes(), kept);
+    state.last_key.bytes[kept - 1] = next_bytes()[length - 1];
+    state.last_key.size = kept;
     for (std::size_t i = 0; i < length; ++i) {
-        read_byte(in);
+        read_byte(state.in);
     }
     if (!whole) {
-        last_key.size = static_cast<std::size_t>(terminal::finish_key(last_key.bytes, kept, key_most));
+        state.last_key.size = static_cast<std::size_t>(terminal::finish_key(state.last_key.bytes, kept, key_most));
     }
-    return static_cast<char>(last_key.bytes[0]);
+    return static_cast<char>(state.last_key.bytes[0]);
 }
 
 // What a write does beyond the copy, before it: starting the console the
@@ -164,22 +182,22 @@ const unsigned char* next_bytes()
 void noted(std::string_view text)
 {
     start();
-    if (kinds.input_terminal) {
-        last_text = text;
+    if (input_terminal()) {
+        state.last_text = text;
     }
 }
 
 void put_character(char c)
 {
-    if (kinds.input_terminal && last_key.size > 0 && c == static_cast<char>(last_key.bytes[0])) {
-        if (printable(last_key.bytes, last_key.size)) {
-            for (std::size_t i = 0; i < last_key.size; ++i) {
-                put_char(out, static_cast<char>(last_key.bytes[i]));
+    if (input_terminal() && state.last_key.size > 0 && c == static_cast<char>(state.last_key.bytes[0])) {
+        if (printable(state.last_key.bytes, state.last_key.size)) {
+            for (std::size_t i = 0; i < state.last_key.size; ++i) {
+                put_char(state.out, static_cast<char>(state.last_key.bytes[i]));
             }
         }
         return;
     }
-    put_char(out, c);
+    put_char(state.out, c);
 }
 
 // The text of `text` from `from` to `to` (substr would check the bounds,
@@ -198,26 +216,11 @@ template <typename Value>
 void put_value_line(std::string_view text, std::size_t at, Value value)
 {
     const std::string_view after = part(text, at + 4, text.size());
-    char* const place = write_place(out);
-    copy_text(place, text.data(), at);
+    char* const place = write_place(state.out);
+    std::memcpy(place, text.data(), at);
     char* const end = write_fixed2(place + at, value);
-    copy_text(end, after.data(), after.size());
-    end_place(out, end + after.size());
-}
-
-// The common writes when they must note the text first. Not inlined, so that
-// their plain way, which does not, needs no stack frame.
-[[gnu::noinline]] void put_noted(std::string_view text)
-{
-    noted(text);
-    put(out, text);
-}
-
-template <typename Value>
-[[gnu::noinline]] void put_value_line_noted(std::string_view text, std::size_t at, Value value)
-{
-    noted(text);
-    put_value_line(text, at, value);
+    std::memcpy(end, after.data(), after.size());
+    end_place(state.out, end + after.size());
 }
 
 } // namespace
@@ -226,23 +229,20 @@ namespace detail {
 
 void print(std::string_view text)
 {
-    if (!plain) {
-        put_noted(text);
-        return;
+    if (!plain()) {
+        noted(text);
     }
-    put(out, text);
+    put(state.out, text);
 }
 
 template <std::size_t block>
 void print_sized(const char* text, std::size_t size)
 {
-    if (!plain || size > output_buffer::capacity - out.len) {
+    if (!plain()) {
         print({ text, size });
         return;
     }
-    char* const to = out.buffer + out.len;
-    out.len += size; // first, so that the copy is the last step
-    copy_in_two_moves<block>(to, text, size);
+    put_sized<block>(state.out, text, size);
 }
 
 template void print_sized<16>(const char* text, std::size_t size);
@@ -251,9 +251,8 @@ template void print_sized<32>(const char* text, std::size_t size);
 template <typename Value>
 void print_value(std::string_view text, std::size_t at, Value value)
 {
-    if (!plain) {
-        put_value_line_noted(text, at, value);
-        return;
+    if (!plain()) {
+        noted(text);
     }
     put_value_line(text, at, value);
 }
@@ -270,15 +269,10 @@ void print(std::string_view text, std::size_t at, float value)
 
 void print(std::string_view text, std::size_t at, char character)
 {
-    // Mostly "%c" alone, the echo of a key, which on a pipe is the byte read.
-    if (plain && text.size() == 2) {
-        put_char(out, character);
-        return;
-    }
     noted(text);
-    put(out, part(text, 0, at));
+    put(state.out, part(text, 0, at));
     put_character(character);
-    put(out, part(text, at + 2, text.size()));
+    put(state.out, part(text, at + 2, text.size()));
 }
 
 } // namespace detail
@@ -286,15 +280,15 @@ void print(std::string_view text, std::size_t at, char character)
 void printf_word(format<double> fmt, std::string_view text)
 {
     noted(fmt.text);
-    put(out, part(fmt.text, 0, fmt.at));
-    put(out, text);
-    put(out, part(fmt.text, fmt.at + 4, fmt.text.size())); // after the "%.2f"
+    put(state.out, part(fmt.text, 0, fmt.at));
+    put(state.out, text);
+    put(state.out, part(fmt.text, fmt.at + 4, fmt.text.size())); // after the "%.2f"
 }
 
 int scanf(scan_format /*fmt*/, float* value)
 {
     start();
-    switch (read_number(in, *value)) {
+    switch (read_number(state.in, *value)) {
     case number_read::stored:
         return 1;
     case number_read::no_number:
@@ -308,18 +302,18 @@ int scanf(scan_format /*fmt*/, float* value)
 void fflush(input_stream_tag /*stream*/)
 {
     start();
-    discard_line(in, kinds.input_terminal);
+    discard_line(state.in, input_terminal());
 }
 
 char getch()
 {
-    if (!plain) {
+    if (!plain()) {
         start();
-        if (kinds.input_terminal) {
+        if (input_terminal()) {
             return terminal_key();
         }
     }
-    const int c = read_byte(in);
+    const int c = read_byte(state.in);
     if (c < 0) {
         end_of_input();
     }
@@ -334,14 +328,8 @@ void exit(int status)
 
 void restart()
 {
-    restart(in);
-    restart(out);
+    state = console_state{};
     terminal::restart();
-    started = false;
-    plain = false;
-    kinds = {};
-    last_text = {};
-    last_key = key{};
 }
 
 } // namespace console

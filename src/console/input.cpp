@@ -90,7 +90,7 @@ int peek_byte(input_stream& in)
     return peek_at(in, 0);
 }
 
-int read_byte_after_refill(input_stream& in)
+int read_byte(input_stream& in)
 {
     const int c = peek_at(in, 0);
     if (c >= 0) {
@@ -174,9 +174,8 @@ const char* read_short_number(const char* const start, const char* const end, fl
 }
 
 // The general path: byte by byte, refilling as needed, for a number of any
-// length, digits kept as decimal.h keeps them. Not inlined, so that the
-// common path needs no stack frame.
-[[gnu::noinline]] number_read read_any_number(input_stream& in, float& value)
+// length, digits kept as decimal.h keeps them.
+number_read read_any_number(input_stream& in, float& value)
 {
     int c = 0;
     while (is_space(c = peek_at(in, 0))) {
@@ -266,8 +265,11 @@ number_read read_number(input_stream& in, float& value)
     return read_any_number(in, value);
 }
 
-void discard_rest_of_line(input_stream& in, bool whole_lines)
+void discard_line(input_stream& in, bool whole_lines)
 {
+    if (!in.line_taken_in) {
+        return;
+    }
     for (;;) {
         const void* end = std::memchr(in.buffer + in.pos, '\n', pending(in));
         if (end != nullptr) {
@@ -281,20 +283,6 @@ void discard_rest_of_line(input_stream& in, bool whole_lines)
             return;
         }
     }
-}
-
-void restart(input_stream& in)
-{
-    // All but the buffer's bytes, which nothing reads past `len`: clearing
-    // them would cost more than all else, where sessions follow one another.
-    in.read = nullptr;
-    in.before_wait = nullptr;
-    in.pos = 0;
-    in.len = 0;
-    in.at_end = false;
-    in.error = 0;
-    in.line_taken_in = false;
-    in.buffer[0] = '\0';
 }
 
 } // namespace console

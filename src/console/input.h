@@ -44,22 +44,8 @@ enum class number_read : std::uint8_t { stored, no_number, end_of_input };
 // untouched. end_of_input: the input ended before anything but white space.
 number_read read_number(input_stream& in, float& value);
 
-// For read_byte: the next byte when none is buffered.
-int read_byte_after_refill(input_stream& in);
-
 // The next byte (0..255), or -1 at the end of input.
-inline int read_byte(input_stream& in)
-{
-    // The common case, a byte already buffered, in line.
-    if (in.pos < in.len) {
-        const int c = static_cast<unsigned char>(in.buffer[in.pos++]);
-        if (c == '\n') {
-            in.line_taken_in = false;
-        }
-        return c;
-    }
-    return read_byte_after_refill(in);
-}
+int read_byte(input_stream& in);
 
 // The next byte without taking it, or -1 at the end of input.
 int peek_byte(input_stream& in);
@@ -70,37 +56,16 @@ inline std::size_t pending(const input_stream& in)
     return in.len - in.pos;
 }
 
-// For discard_line, with a line taken in (`line_taken_in`) whose end is
-// not next.
-void discard_rest_of_line(input_stream& in, bool whole_lines);
-
 // Drops the rest of the line a number read stopped in, through its line end;
 // nothing if no number read has stopped in a line since that line ended. On a
 // pipe this streams through a line of any length. A source of `whole_lines`
 // (a terminal, which hands over a line at a time) has handed over the line's
 // end with it: only what is buffered is dropped, and nothing more is waited
 // for.
-inline void discard_line(input_stream& in, bool whole_lines)
-{
-    // The common cases in line: nothing to drop, or the line end next (a
-    // number typed alone on its line). At the end of what is buffered, the
-    // zero after it is no line end.
-    if (!in.line_taken_in) {
-        return;
-    }
-    if (in.buffer[in.pos] == '\n') {
-        ++in.pos;
-        in.line_taken_in = false;
-        return;
-    }
-    discard_rest_of_line(in, whole_lines);
-}
+void discard_line(input_stream& in, bool whole_lines);
 
 // Reads more input after what is buffered; false at the end of input or when
 // the source failed (then `error` says why).
 bool refill(input_stream& in);
-
-// Forgets all the stream holds and where it reads from, as a new one.
-void restart(input_stream& in);
 
 } // namespace console

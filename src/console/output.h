@@ -29,60 +29,35 @@ struct output_buffer {
 // Writes what does not fit in the room left, a full buffer at a time.
 void put_in_parts(output_buffer& out, std::string_view text);
 
-// Copies `size` bytes, from `block` to 2 x `block`, in two moves of `block`
-// bytes, a size known when compiled: of the first bytes and of the last,
-// which overlap where the text is shorter than the two.
-template <std::size_t block>
-inline void copy_in_two_moves(char* to, const char* from, std::size_t size)
-{
-    std::memcpy(to, from, block);
-    std::memcpy(to + size - block, from + size - block, block);
-}
-
-// Copies `size` bytes, up to 64, in line: the program's texts are that short,
-// and calling memcpy would cost more than the copy itself.
-inline void copy_short(char* to, const char* from, std::size_t size)
-{
-    if (size >= 16) {
-        if (size >= 32) {
-            copy_in_two_moves<32>(to, from, size);
-        } else {
-            copy_in_two_moves<16>(to, from, size);
-        }
-    } else if (size >= 4) {
-        if (size >= 8) {
-            copy_in_two_moves<8>(to, from, size);
-        } else {
-            copy_in_two_moves<4>(to, from, size);
-        }
-    } else if (size > 0) {
-        to[0] = from[0];
-        to[size / 2] = from[size / 2];
-        to[size - 1] = from[size - 1];
-    }
-}
-
-// Copies `size` bytes: up to 64 in line, more by memcpy.
-inline void copy_text(char* to, const char* from, std::size_t size)
-{
-    if (size <= 64) {
-        copy_short(to, from, size);
-    } else {
-        std::memcpy(to, from, size);
-    }
-}
-
 // Appends `text`. The common case, a text that fits in the room left, is one
 // copy; put_in_parts fills the buffer, writes it out and goes on.
 inline void put(output_buffer& out, std::string_view text)
 {
     if (text.size() <= output_buffer::capacity - out.len) {
-        char* const to = out.buffer + out.len;
-        out.len += text.size(); // first, so that the copy is the last step
-        copy_text(to, text.data(), text.size());
+        std::memcpy(out.buffer + out.len, text.data(), text.size());
+        out.len += text.size();
         return;
     }
     put_in_parts(out, text);
+}
+
+// The same for a text of `block` to 2 x `block` bytes, the size of most of
+// the program's texts, known where the text is written: copied in two moves
+// of `block` bytes, a size known when compiled, of the first bytes and of the
+// last, which overlap where the text is shorter than the two. memcpy of a size
+// known only when the program runs would be a call, and cost more than the
+// copy.
+template <std::size_t block>
+inline void put_sized(output_buffer& out, const char* text, std::size_t size)
+{
+    if (size > output_buffer::capacity - out.len) {
+        put_in_parts(out, { text, size });
+        return;
+    }
+    char* const to = out.buffer + out.len;
+    std::memcpy(to, text, block);
+    std::memcpy(to + size - block, text + size - block, block);
+    out.len += size;
 }
 
 // Writes out everything buffered. False if the output failed (now or before).

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "shared/rounding.h"
 
@@ -45,9 +44,10 @@ inline void add_digit(decimal& d, int digit, bool before_point)
 }
 
 // `whole` x 10^scale rounded to the nearest float, for `whole` below 10^7 and
-// `scale` from -10 to 10. Below 10^7 the digits are exact in a float, and so
-// is every power of ten up to 10^10: one multiplication or division of exact
-// floats is rounded once, correctly.
+// `scale` from -10 to 10: the short numbers' own way (input.cpp), beside the
+// general one, nearest_float. Below 10^7 the digits are exact in a float, and
+// so is every power of ten up to 10^10: one multiplication or division of
+// exact floats is rounded once, correctly.
 inline float short_decimal_to_float(std::uint32_t whole, int scale)
 {
     static constexpr float powers[] = { 1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F, 1e8F, 1e9F, 1e10F };
@@ -55,42 +55,9 @@ inline float short_decimal_to_float(std::uint32_t whole, int scale)
     return rounding::to_float(static_cast<double>(scale >= 0 ? exact * powers[scale] : exact / powers[-scale]));
 }
 
-// The first `n` digits of `d` (all that are not trailing zeros) times
-// 10^power, by the C library's conversion; for what nearest_float does not
-// take itself. Uses the end of `d.digits` as scratch.
-float nearest_float_by_library(decimal& d, std::size_t n, std::int64_t power);
-
 // The value of `d` times 10^exponent, rounded to the nearest float as strtof
 // would: beyond the float range an infinity, below it a zero. Positive: the
-// sign is the reader's. Inline, as the number read's own last step.
-inline float nearest_float(decimal& d, std::int64_t exponent)
-{
-    if (d.count == 0) {
-        return 0.0F;
-    }
-    // 0.d x 10^e is at least 10^(e-1) and below 10^e: beyond these bounds it
-    // is surely past the largest float or below half the smallest one.
-    const std::int64_t e = d.point + exponent;
-    if (e > 39) {
-        return std::numeric_limits<float>::infinity();
-    }
-    if (e < -45) {
-        return 0.0F;
-    }
-    std::size_t n = d.count;
-    while (!d.sticky && n > 1 && d.digits[n - 1] == '0') {
-        --n;
-    }
-    // value = digits x 10^scale, the digits read as a whole number.
-    const std::int64_t scale = e - static_cast<std::int64_t>(n);
-    if (!d.sticky && n <= 7 && scale >= -10 && scale <= 10) {
-        std::uint32_t whole = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            whole = whole * 10 + static_cast<std::uint32_t>(d.digits[i] - '0');
-        }
-        return short_decimal_to_float(whole, static_cast<int>(scale));
-    }
-    return nearest_float_by_library(d, n, scale);
-}
+// sign is the reader's. Uses the end of `d.digits` as scratch.
+float nearest_float(decimal& d, std::int64_t exponent);
 
 } // namespace console

@@ -75,9 +75,8 @@ char* copy(char* at, std::string_view text)
     return at + text.size();
 }
 
-// Any value but a float below 2^32. Not inlined, so that the common floats'
-// path needs no stack frame.
-[[gnu::noinline]] char* general_fixed2(char* at, double value)
+// Any value but a float below 2^32.
+char* general_fixed2(char* at, double value)
 {
     // The spellings of the C library the program was first written for, so
     // that no platform's own show through.
