@@ -433,12 +433,14 @@ def a_long_line_follows_the_width(s):
 
 
 def characters_take_the_columns_the_editor_counts(s):
-    # Characters the line editor may take, some of which other rules draw
-    # wide (U+2329) or in no column (U+05BF, U+0600, U+1160): each it takes
-    # is drawn in one column, the cursor after them where the editor counts.
+    # Characters the line editor may take, some of which xterm.js's own
+    # table draws wide (U+2329) or in no column (U+05BF, U+0600, U+1160,
+    # U+06DE): each the editor takes is drawn in one column, the cursor after
+    # them where the editor counts.
     s.page.type("f")
     s.prompt(PROMPT_PRESENT)
-    candidates = "a\u2329\u05bf\u0600\u1160é€b"
+    others = "\u2329\u05bf\u0600\u1160\u06de"
+    candidates = f"a{others}é€b"
     s.page.type(candidates)
     s.page.type("z")
     s.until(lambda: s.cursor_row().endswith("z|"), "the characters typed")
@@ -452,12 +454,28 @@ def characters_take_the_columns_the_editor_counts(s):
     taken = "".join(chars for chars, _ in cells)
     if any(width != 1 or len(chars) == 0 for chars, width in cells):
         raise Failure(f"cells not one column each: {cells}")
-    if not set(taken) & set("\u2329\u05bf\u0600\u1160"):
+    if not set(taken) & set(others):
         raise Failure(f"the editor took none of the characters other rules draw otherwise: {taken!r}")
     if taken.replace("z", "") != "".join(c for c in candidates if c in taken):
         raise Failure(f"the row shows {taken!r} from {candidates!r}")
     s.page.keys("End", ("u", "Ctrl"))
-    s.report_shows("1000\n5\n10\n", FUTURE_IS, ["1628.89"])
+    s.page.type("1000\n5\n10\n")
+    s.wait_for(CONTINUE)
+    # A wide character is echoed at the continue prompt, in two columns.
+    s.page.type("日")
+    s.wait_for("日" + AGAIN_FIRST)
+    width = s.page.evaluate("""(() => {
+      const buffer = compound.terminal.buffer.active;
+      for (let y = buffer.length - 1; y >= 0; y--) {
+        const line = buffer.getLine(y);
+        if (line.translateToString(true).startsWith('日')) return line.getCell(0).getWidth();
+      }
+      return null;
+    })()""")
+    if width != 2:
+        raise Failure(f"the wide character echoed takes {width} columns")
+    s.page.type("c")
+    s.ended(1)
 
 
 # On a phone.

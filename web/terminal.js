@@ -49,11 +49,16 @@
   term.loadAddon(fit);
   darkScheme.addEventListener('change', () => { term.options.theme = theme(); });
 
-  // The columns a character takes, as the program counts them (its line
-  // editor takes only characters of one column, and must see each drawn in
-  // one): the program's own rule, asked of the program and kept. Until a run
-  // has started nothing is drawn but ASCII.
-  let columnsOf = null;
+  // The columns a character takes. The program's line editor takes only
+  // characters of one column, and counts each as one: which those are is the
+  // program's own rule, asked of the program and kept. It draws no other
+  // character but the echo of a key at its "press any key" prompt, which
+  // takes none if it joins the character before (a control, a mark, a
+  // format character, a Hangul vowel or final) and two otherwise (the wide
+  // characters of East Asian scripts and of emoji). Until a run has started
+  // nothing is drawn.
+  let oneColumn = null;
+  const joins = /[\p{Cc}\p{Mn}\p{Me}\p{Cf}\u1160-\u11ff\ud7b0-\ud7ff]/u;
   const widths = new Map();
   const columns = (codePoint) => {
     if (codePoint >= 0x20 && codePoint < 0x7f) {
@@ -61,10 +66,10 @@
     }
     let width = widths.get(codePoint);
     if (width === undefined) {
-      if (columnsOf === null) {
+      if (oneColumn === null) {
         return 1;
       }
-      width = columnsOf(codePoint);
+      width = oneColumn(codePoint) ? 1 : joins.test(String.fromCodePoint(codePoint)) ? 0 : 2;
       widths.set(codePoint, width);
     }
     return width;
@@ -186,7 +191,7 @@
       page: current.page,
       onRuntimeInitialized() {
         // The newest run's, so that an ended run's memory can go.
-        columnsOf = this._compound_columns;
+        oneColumn = this._compound_one_column;
       },
     });
     term.focus();

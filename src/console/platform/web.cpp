@@ -181,14 +181,11 @@ void end(int status)
 
 } // namespace console::platform
 
-// For the page's terminal, which draws each character in the columns that
-// this gives: the console's own rule, so that the line editor's count of
-// columns is the screen's. 0 for the controls, which take none.
-extern "C" EMSCRIPTEN_KEEPALIVE int compound_columns(std::uint32_t code_point)
+// For the page's terminal, which draws a character in one column exactly
+// where this says so: the console's own rule, by which the line editor takes
+// a character or refuses it. 1 or 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int compound_one_column(std::uint32_t code_point)
 {
-    if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) {
-        return 0;
-    }
     unsigned char bytes[4];
     std::size_t size = 0;
     if (code_point < 0x80) {
@@ -206,8 +203,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int compound_columns(std::uint32_t code_point)
         bytes[size++] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
         bytes[size++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
     }
-    if (!console::utf8::well_formed(bytes, size)) {
-        return 1;
-    }
-    return console::utf8::one_column(bytes, size) ? 1 : 2;
+    return console::utf8::well_formed(bytes, size) && console::utf8::one_column(bytes, size) ? 1 : 0;
 }
