@@ -562,6 +562,15 @@ def sleeps(pid):
     return switches, call
 
 
+def running(pid):
+    """Whether the process `pid` is there and not stopped."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("T", "t")
+    except OSError:
+        return False
+
+
 def asleep_again(pid, before):
     """Whether `pid`, which slept as sleeps() said `before`, has woken and
     sleeps again in the same system call."""

@@ -89,6 +89,11 @@ void install(int sig, void (*handler)(int))
     // With SIGTTOU blocked, a handler may set the terminal even while the
     // process runs in the background, instead of being stopped for it.
     sigaddset(&action.sa_mask, SIGTTOU);
+    // A stop or a continue that comes while a handler runs waits for it to
+    // end, so that no handler sets key mode while the stop handler is not in
+    // place to undo it.
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
     // No SA_RESTART: an interrupted read returns EINTR and the caller retries,
     // after the handler has had its say.
     action.sa_flags = 0;
@@ -126,13 +131,17 @@ void on_stop(int sig)
     sigprocmask(SIG_UNBLOCK, &stop, nullptr); // the process stops here
     // and goes on here after SIGCONT; or at once, where the system discards
     // the stop (an orphaned process group: no shell to continue it, as when
-    // the program is a terminal window's own command). Key mode again then,
-    // as after SIGCONT, or the terminal would echo and edit for the rest of
-    // the run.
+    // the program is a terminal window's own command). A stop that comes
+    // before the handler is back stops the process with the user's settings,
+    // still in place; one after it waits for the handler's return.
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    install(sig, on_stop);
+    // Key mode again only now, as after SIGCONT (whose handler runs once this
+    // one returns), or the terminal would echo and edit for the rest of the
+    // run.
     if (in_key_mode != 0 && tcgetpgrp(tty) == getpgrp()) {
         tcsetattr(tty, TCSANOW, &key_mode);
     }
-    install(sig, on_stop);
     errno = saved_errno;
 }
 
@@ -219,11 +228,13 @@ void enter_key_mode()
 
 void leave_key_mode()
 {
-    // SIGCONT waits until both are done: a continue in between would see key
-    // mode still marked and set it again, for a line read.
+    // A stop or a continue waits until both are done: in between, either
+    // would see key mode still marked and set it again after the stop, for
+    // a line read or for the shell.
     sigset_t signals;
     sigset_t before;
     sigemptyset(&signals);
+    sigaddset(&signals, SIGTSTP);
     sigaddset(&signals, SIGCONT);
     sigprocmask(SIG_BLOCK, &signals, &before);
     set(saved);
@@ -423,8 +434,7 @@ long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
 void restore()
 {
     if (in_key_mode != 0) {
-        set(saved);
-        in_key_mode = 0;
+        leave_key_mode();
     }
 }
 
