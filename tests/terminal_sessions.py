@@ -113,7 +113,7 @@ def type_ahead_of_the_first_menu():
     os.write(s.master, b"f1000\r5\r10\rxc")
     s.end("exited", 1)
     if texts.value_line("f", 3, "1628.89") not in s.screen:
-        raise Failure("typed-ahead session lost keys")
+        raise Failure(f"typed-ahead session lost keys: ...{s.screen[-600:]!r}")
 
 
 def arrow_and_utf8_keys_are_one_key_each():

@@ -231,6 +231,7 @@ class Session:
         os.close(reports_w)
         self.screen = b""
         self.seen = 0
+        self.hung_up = False  # every slave closed, and all they wrote read
         self.pending_reports = b""
         LIVE.append(self)
         kind, self.pid = self.report()
@@ -268,6 +269,7 @@ class Session:
                 if e.errno != errno.EIO:
                     raise
                 data = b""
+            self.hung_up = not data
             self.screen += data
             news = news or bool(data)
         if self.reports in ready:
@@ -346,6 +348,12 @@ class Session:
         """Waits for the program to end; it must end as said and leave the
         terminal with the settings it had before the program started."""
         got = self.report()
+        # The shell reports as soon as the program has ended, when what the
+        # program wrote last may not have reached this side of the terminal
+        # yet; the shell ends after its report, and with it the last slave:
+        # then everything written has been read.
+        self.wait_for("the rest of what the program wrote", lambda: True if self.hung_up else None,
+                      until_report=False)
         if (got[0], got[1]) != (kind, value):
             raise Failure(f"the program {describe(got)}; expected: {describe((kind, value))}")
         if got[2] != self.before:
