@@ -6,6 +6,7 @@
 // reads the numbers, from the start to the end of the run. Relies on POSIX
 // termios, sigaction, poll and pselect, and on TIOCGWINSZ for the width of
 // the screen.
+#include "console/platform/line_editing.h"
 #include "console/platform/platform.h"
 
 #include <array>
@@ -351,6 +352,33 @@ bool key_bytes_within(int milliseconds)
     return tty >= 0 && ready_within(tty, POLLIN, milliseconds);
 }
 
+edit_characters user_characters()
+{
+    // From the settings as found: in key mode some systems reuse their slots
+    // for VMIN and VTIME.
+#ifdef VWERASE
+    const int word_erase = user_character(VWERASE);
+#else
+    const int word_erase = 0x17; // Ctrl-W, where the system has no such setting
+#endif
+    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
+}
+
+void restore()
+{
+    if (in_key_mode != 0) {
+        leave_key_mode();
+    }
+}
+
+void end(int status)
+{
+    write_coverage();
+    std::_Exit(status); // GCOVR_EXCL_LINE: as __gcov_reset
+}
+
+// The part for the program's own line editor (line_editing.h).
+
 bool keep_key_mode()
 {
     if (tty < 0) {
@@ -362,18 +390,6 @@ bool keep_key_mode()
         enter_key_mode();
     }
     return true;
-}
-
-edit_characters user_characters()
-{
-    // From the settings as found: in key mode some systems reuse their slots
-    // for VMIN and VTIME.
-#ifdef VWERASE
-    const int word_erase = user_character(VWERASE);
-#else
-    const int word_erase = 0x17; // Ctrl-W, where the system has no such setting
-#endif
-    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
 }
 
 std::size_t screen_columns()
@@ -388,8 +404,8 @@ std::size_t screen_columns()
 void begin_line_edit()
 {
     // A resize or a continue is blocked everywhere but in wait_for_key, so
-    // none comes between the editor's look at screen_changed and the wait to
-    // stay unseen until the next key.
+    // that one that comes while the editor draws cuts the next wait short,
+    // instead of staying unseen until the key after it.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGCONT);
@@ -404,44 +420,32 @@ void end_line_edit()
     sigprocmask(SIG_SETMASK, &outside_line_edit, nullptr);
 }
 
-bool screen_changed()
-{
-    // Back from a stop (the shell has written its lines below), or the
-    // window changed.
-    const bool changed = continued != 0 || resized != 0;
-    continued = 0;
-    resized = 0;
-    return changed;
-}
-
 bool wait_for_key()
 {
     // The mask outside the editor lets the continue and the resize through.
     // FD_SET takes the descriptor unsigned on some C libraries (musl), where
     // an int would be converted with its sign: standard input, 0, as one.
     constexpr unsigned input_descriptor = STDIN_FILENO;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(input_descriptor, &readable);
-    return pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &outside_line_edit) > 0 || errno != EINTR;
+    for (;;) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(input_descriptor, &readable);
+        if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &outside_line_edit) > 0 || errno != EINTR) {
+            return true;
+        }
+        // Back from a stop (the shell has written its lines below), or the
+        // window changed; any other signal handled is waited out.
+        if (continued != 0 || resized != 0) {
+            continued = 0;
+            resized = 0;
+            return false;
+        }
+    }
 }
 
 long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
 {
     return most == 0 ? 0 : read_key_byte(bytes, false);
-}
-
-void restore()
-{
-    if (in_key_mode != 0) {
-        leave_key_mode();
-    }
-}
-
-void end(int status)
-{
-    write_coverage();
-    std::_Exit(status); // GCOVR_EXCL_LINE: as __gcov_reset
 }
 
 } // namespace console::platform
