@@ -19,28 +19,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#ifdef COMPOUND_COVERAGE
-// The coverage build's counters: libgcov writes them at exit, and neither
-// _Exit nor a signal's default action gets there.
-extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
-extern "C" void __gcov_reset(); // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
-#endif
-
 namespace console::platform {
 
 namespace {
-
-// In the coverage build, writes out the counts so far and starts them again
-// from zero, so that a process that goes on after a stop adds only what is
-// new at its end. Not async-signal-safe (it writes files), which that build
-// alone accepts; elsewhere it is nothing.
-void write_coverage()
-{
-#ifdef COMPOUND_COVERAGE
-    __gcov_dump();
-    __gcov_reset(); // GCOVR_EXCL_LINE: counted after the counts are written
-#endif
-}
 
 // Reached from signal handlers, so kept here rather than passed around.
 int tty = -1; // standard input, once its settings are saved
@@ -111,7 +92,6 @@ void restore_and_raise(int sig)
         tcsetattr(tty, TCSANOW, &saved);
     }
     (void)signal(sig, SIG_DFL); // nothing to do about a failure in a handler
-    write_coverage();
     (void)raise(sig);
 }
 
@@ -373,8 +353,7 @@ void restore()
 
 void end(int status)
 {
-    write_coverage();
-    std::_Exit(status); // GCOVR_EXCL_LINE: as __gcov_reset
+    std::_Exit(status);
 }
 
 // The part for the program's own line editor (line_editing.h).
