@@ -11,7 +11,7 @@ fresh pseudo-terminal, `s.expect(text)` waits for text on the screen,
 `s.end(kind, value)` checks how it ended.
 
 usage: terminal_sessions.py PROGRAM [WORD...]   (only the scenarios whose
-name holds a WORD)"""
+name holds a WORD; a WORD that no name holds is an error, status 2)"""
 import contextlib
 import os
 import signal

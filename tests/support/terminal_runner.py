@@ -26,6 +26,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -586,11 +587,25 @@ def asleep_again(pid, before):
     return now is not None and now[0] > before[0] and now[1] == before[1]
 
 
+def unknown_words(scenarios, words):
+    """A message naming each of `words` that no scenario's name holds (a
+    typing mistake would otherwise run nothing and pass), or None."""
+    unknown = [word for word in words if not any(word in name for name, _ in scenarios)]
+    if not unknown:
+        return None
+    return f"no scenario's name holds {', '.join(repr(word) for word in unknown)}"
+
+
 def run(program, scenarios, only=()):
     """Runs each scenario whose name holds one of the words `only` (all if
     none) against `program`, and prints how each went; gives up on the rest
-    after MAX_STALLS stalls. Returns the exit status for the whole run."""
+    after MAX_STALLS stalls. Returns the exit status for the whole run: 2,
+    running nothing, if a word is in no scenario's name."""
     global PROGRAM
+    unknown = unknown_words(scenarios, only)
+    if unknown:
+        print(unknown, file=sys.stderr)
+        return 2
     PROGRAM = program
     chosen = [(name, scenario) for name, scenario in scenarios
               if not only or any(word in name for word in only)]
