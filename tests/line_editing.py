@@ -18,7 +18,8 @@ options (width; setup, shell commands before the program starts; run, a
 prefix for it, such as "exec ").
 
 usage: line_editing.py PROGRAM [WORD...]   (only the scenarios whose name
-holds a WORD); exits 77 (skipped) without tmux."""
+holds a WORD; a WORD that no name holds is an error, status 2); exits 77
+(skipped) without tmux."""
 import os
 import sys
 
@@ -156,45 +157,32 @@ def arrows_move_and_insert(w):
 
 
 @scenario
-def editing_keys_do_what_they_say(w):
+def keys_as_the_terminal_sends_them(w):
+    # The bytes the terminal sends for each key, and what it draws of the
+    # editor's answer: each key whose bytes are more than one control
+    # character, once (what every key means is line_editor_test's tables).
     # Each: keys after "12 345", the row shown (then a '.' typed at the
     # cursor), then the line is cleared.
     cases = [
         (["Home"], "|12 345"),
         (["Home", "DC"], "|2 345"),  # Delete
-        (["Home", "C-d"], "|2 345"),  # Ctrl-D on a line with text
         (["Home", "End"], "12 345|"),
-        (["C-a", "C-f", "C-f", "C-e"], "12 345|"),
-        (["C-b", "C-b", "BSpace"], "12 |45"),
-        (["C-b", "C-b", "C-h"], "12 |45"),
-        (["C-w"], "12 |"),
-        (["C-w", "C-w"], "|"),
-        (["Left", "C-u"], "|5"),
-        (["Home", "Right", "C-k"], "1|"),
-        (["F1", "F5", "F12", "IC", "PPage", "NPage", "M-x", "S-Up", "M-Right", "C-g", "C-l"], "12 345|"),
+        (["Home", "Right"], "1|2 345"),
+        (["Left", "Left", "BSpace"], "12 |45"),
+        (["C-Left"], "12 |345"),
+        (["M-Left"], "12 |345"),
+        (["C-a", "C-Right"], "12| 345"),
+        (["M-b"], "12 |345"),
+        (["C-a", "M-f"], "12| 345"),
+        (["M-BSpace"], "12 |"),
+        (["C-a", "M-d"], "| 345"),
+        (["F1", "F5", "F12", "IC", "PPage", "NPage", "M-x", "S-Up", "M-Right"], "12 345|"),
         # Alt with an arrow as some terminals send it, ESC ESC [ D, in one
         # write as a terminal sends it: one key, none of it in the line. A
         # UTF-8 lead byte broken off by a digit: the digit is still typed.
         ([b"\x1b\x1b[D"], "12 345|"),
         ([b"\x1b\x1bOD"], "12 345|"),
         ([b"\xc35"], "12 3455|"),
-        # The keys of readline's emacs mode, as bash and python3 have them.
-        (["M-b"], "12 |345"),  # a word left
-        (["C-Left"], "12 |345"),
-        (["M-Left"], "12 |345"),
-        (["C-a", "M-f"], "12| 345"),  # to the end of the next word
-        (["C-a", "C-Right"], "12| 345"),
-        (["M-BSpace"], "12 |"),  # kills the word before the cursor
-        (["C-a", "M-d"], "| 345"),  # and after it
-        (["C-w", "C-a", "C-y"], "345|12"),  # yanks what the last kill took
-        (["M-b", "C-k", "M-BSpace", "C-e", "C-y"], "12 345|"),  # kills in a row add up
-        (["C-t"], "12 354|"),  # transposes
-        (["C-_"], "|"),  # undoes the typing
-        (["BSpace", "C-_"], "12 345|"),
-        (["C-x", "C-u"], "|"),
-        (["C-x", "BSpace"], "|"),
-        (["C-x", "a"], "12 345|"),  # a pair that means nothing: both keys taken
-        (["C-r", "M-."], "12 345|"),  # not bound
     ]
     w.type_text("f")
     prompt(w, PROMPT_PRESENT)
@@ -541,7 +529,8 @@ def ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(w):
 
 SCENARIOS = [
     ("1500, Left, Left, 0: 15000", arrows_move_and_insert),
-    ("Home, Delete, End, word and line erase; unused keys", editing_keys_do_what_they_say),
+    ("Home, Delete, End, arrows, Alt and Ctrl keys as the terminal sends them; unused keys",
+     keys_as_the_terminal_sends_them),
     ("Up and Down at each prompt", up_brings_back_the_last_numbers),
     ("Ctrl-Z and fg while typing", stop_and_fg_keep_the_half_typed_number),
     ("a long line, and resizing the window", a_long_line_scrolls_in_its_row_and_follows_the_width),
@@ -561,6 +550,10 @@ SCENARIOS = [
 
 
 def main():
+    unknown = terminal_runner.unknown_words(SCENARIOS, sys.argv[2:])
+    if unknown:
+        print(unknown, file=sys.stderr)
+        return 2
     if not have_tmux():
         print("tmux is not installed: skipped")
         return 77

@@ -11,17 +11,18 @@ fresh pseudo-terminal, `s.expect(text)` waits for text on the screen,
 `s.end(kind, value)` checks how it ended.
 
 usage: terminal_sessions.py PROGRAM [WORD...]   (only the scenarios whose
-name holds a WORD)"""
+name holds a WORD; a WORD that no name holds is an error, status 2)"""
 import contextlib
 import os
 import signal
 import sys
 import tempfile
 import termios
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 import transcripts as texts  # noqa: E402
-from terminal_runner import LFLAG, Failure, Session, describe, run  # noqa: E402
+from terminal_runner import LFLAG, STEP_LIMIT, Failure, Session, describe, run, running  # noqa: E402
 
 MENU_END = texts.on_terminal(texts.MENU_LINES[-1])
 CONTINUE = texts.on_terminal(texts.CONTINUE.lstrip(b"\n"))
@@ -112,7 +113,7 @@ def type_ahead_of_the_first_menu():
     os.write(s.master, b"f1000\r5\r10\rxc")
     s.end("exited", 1)
     if texts.value_line("f", 3, "1628.89") not in s.screen:
-        raise Failure("typed-ahead session lost keys")
+        raise Failure(f"typed-ahead session lost keys: ...{s.screen[-600:]!r}")
 
 
 def arrow_and_utf8_keys_are_one_key_each():
@@ -229,6 +230,69 @@ def stopped_again_and_again():
     s.key(b"x")
     s.expect(b"x" + AGAIN)
     ctrl_z("at the follow-up menu", key_read=True)
+    s.key(b"c")
+    s.end("exited", 1)
+
+
+STOPS_AT_ONCE = 200  # rounds of fg and a stop at once, half at a key read, half at a number
+
+
+def stopped_at_once_after_fg():
+    """fg, then a stop at once, again and again: Ctrl-Z or kill -TSTP the
+    moment the program runs again, or kill -TSTP the moment its terminal is
+    back in key mode; at a key read and while a number is typed. However soon
+    the stop comes, it finds the terminal as the user had it."""
+    s = Session()
+    rounds = 0
+
+    def at_once(condition, what):
+        """Polls without a pause, so that the stop follows within
+        microseconds of what it waits for."""
+        deadline = time.monotonic() + STEP_LIMIT
+        while not condition():
+            if time.monotonic() > deadline:
+                raise Failure(f"round {rounds}: {what} did not come within {STEP_LIMIT:g} s")
+
+    def key_mode():
+        return not termios.tcgetattr(s.master)[LFLAG] & (termios.ICANON | termios.ECHO)
+
+    def stopped(where):
+        kind, sig, settings = s.report()
+        if (kind, sig) != ("stopped", signal.SIGTSTP):
+            raise Failure(f"round {rounds} ({where}): the program {describe((kind, sig))}")
+        if settings != s.before:
+            raise Failure(f"round {rounds} ({where}): stopped with the terminal in key mode")
+
+    def stop_at_once_after_fg(where, count):
+        nonlocal rounds
+        s.wait_mode(key_mode=True)
+        os.write(s.master, b"\x1a")
+        stopped(where)
+        for _ in range(count):
+            rounds += 1
+            s.command(b"fg")
+            at_once(lambda: running(s.pid), "the program running again")
+            if rounds % 3 == 0:
+                os.write(s.master, b"\x1a")
+            elif rounds % 3 == 1:
+                os.kill(s.pid, signal.SIGTSTP)
+            else:
+                at_once(key_mode, "key mode")
+                os.kill(s.pid, signal.SIGTSTP)
+            stopped(where)
+        s.command(b"fg")
+
+    menu(s)
+    stop_at_once_after_fg("at the main menu", STOPS_AT_ONCE // 2)
+    s.key(b"f")
+    s.expect(PRESENT_PROMPT)
+    s.line(b"12")
+    s.expect(b"12")
+    stop_at_once_after_fg("at a number prompt", STOPS_AT_ONCE - STOPS_AT_ONCE // 2)
+    s.line(b"34 5 10\r")
+    s.expect(texts.value_line("f", 0, "1234.00") + b"\r\n")
+    s.expect(CONTINUE)
+    s.key(b"x")
     s.key(b"c")
     s.end("exited", 1)
 
@@ -455,6 +519,7 @@ SCENARIOS = [
     ("Ctrl-Z, bg, then fg", lambda: stop_and_continue("ctrl-z bg")),
     ("kill -STOP, bg, then fg", lambda: stop_and_continue("stop bg")),
     ("Ctrl-Z again and again, at every kind of wait", stopped_again_and_again),
+    (f"fg, then Ctrl-Z or kill -TSTP at once, {STOPS_AT_ONCE} times", stopped_at_once_after_fg),
     ("Ctrl-C at a key read", killed("ctrl-c", "key")),
     ("Ctrl-C while typing a number", killed("ctrl-c", "number")),
     ("Ctrl-\\ at a key read", killed("ctrl-\\", "key")),

@@ -8,8 +8,8 @@
 //
 // The program (src/console/platform/web.cpp) calls Module.page: pending and
 // take for the bytes typed, wait for a promise that settles when there are
-// some, write, columns and resized for the screen, editing around each line
-// it edits, ended when it has ended.
+// some (or the terminal changed size), write, columns and forgetResize for
+// the screen, editing around each line it edits, ended when it has ended.
 'use strict';
 
 (() => {
@@ -154,16 +154,13 @@
         }
       },
       columns: () => term.cols,
-      resized() {
-        const was = current.resized;
-        current.resized = false;
-        return was ? 1 : 0;
-      },
+      forgetResize() { current.resized = false; },
       wait(milliseconds, forResize) {
         if (current.queue.length > 0) {
           return 1;
         }
         if (forResize && current.resized) {
+          current.resized = false;
           return 0;
         }
         return new Promise((resolve) => {
@@ -365,6 +362,7 @@
     if (run !== null && run.status === null) {
       run.resized = true;
       if (run.waiter !== null && run.waiter.forResize) {
+        run.resized = false;
         settle(run, 0);
       }
     }

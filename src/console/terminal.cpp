@@ -1,15 +1,21 @@
 // Keys and lines at a terminal, over the platform's key reads and screen
-// writes: keys split as keys.h says, the line editor stepped key by key, the
-// line it gives handed over to the input buffer.
+// writes: keys split as keys.h says, and the lines typed in answer to the
+// number prompts, in the terminal's own line mode or, where the platform has
+// the part for it (platform/line_editing.h), in the program's own line
+// editor, stepped key by key, the line it gives handed over to the input
+// buffer.
 #include "console/terminal.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "console/editor/line_editor.h"
 #include "console/keys.h"
-#include "console/output.h"
 #include "console/platform/platform.h"
+#if COMPOUND_LINE_EDITING
+#include "console/editor/line_editor.h"
+#include "console/output.h"
+#include "console/platform/line_editing.h"
+#endif
 
 namespace console::terminal {
 
@@ -19,66 +25,67 @@ namespace {
 // first byte. Terminals send them together; this only covers a slow link.
 constexpr int rest_of_key_ms = 50;
 
-// How long the line editor waits for the terminal to say where its cursor
-// went after the window narrowed. Terminals answer at once; this covers a
-// slow link, and the terminal that never answers is not asked again.
-constexpr int answer_ms = 500;
-
-// The program's own line editor, when standard output is the terminal too.
-// Kept apart rather than in one structure, so that what starts as zeros
-// takes no room in the program file and no memory until it is used;
-// constinit, so that no code runs at start-up to set them.
-bool editing = false;
-edit_keys user_keys = default_edit_keys;
-constinit line_editor editor{};
-constinit edit_memory memory{};
-output_buffer screen;
-// A finished line not yet handed over whole, for a caller with little room.
-struct finished_line {
-    char text[line_editor::capacity + 1];
-    std::size_t size;
-    std::size_t at;
-};
-finished_line finished;
-
 // Bytes read while looking for the end of a key that turned out to begin the
 // next one (ESC, then a letter typed after it): read first next time.
 struct carried_bytes {
     unsigned char bytes[key_most];
     std::size_t size;
 };
-carried_bytes carried;
 
-// The user's end-of-file character, which ends the input at a key read.
-int end_of_file = -1;
+// All the terminal keeps for the run. It starts as zeros, so that it takes
+// no room in the program file and no memory until it is used, and no code
+// runs at start-up to set it; open fills in what the terminal says.
+struct terminal_state {
+    platform::edit_characters user; // their end of file ends the input at a key read too
+    carried_bytes carried;
+#if COMPOUND_LINE_EDITING
+    // The program's own line editor, when standard output is the terminal too.
+    bool editing;
+    line_editor editor;
+    edit_memory memory;
+    output_buffer screen;
+    // A finished line not yet handed over whole, for a caller with little
+    // room.
+    struct finished_line {
+        char text[line_editor::capacity + 1];
+        std::size_t size;
+        std::size_t at;
+    } finished;
+#endif
+};
+constinit terminal_state state{};
 
 void carry(const unsigned char* bytes, std::size_t size)
 {
     // Only what was read past one key: it fits, before anything carried.
+    carried_bytes& carried = state.carried;
     std::memmove(carried.bytes + size, carried.bytes, carried.size);
     std::memcpy(carried.bytes, bytes, size);
     carried.size += size;
 }
 
-// Whether more of a key is there within `milliseconds`.
-bool key_bytes_within(int milliseconds)
+// The bytes carried, at most `most`: their count.
+long take_carried(unsigned char* bytes, std::size_t most)
 {
-    return carried.size > 0 || platform::key_bytes_within(milliseconds);
-}
-
-// Bytes of a key, at most `most`: those carried first, else the platform's,
-// waiting for them (or, after platform::wait_for_key, not waiting anything
-// out: `ready`).
-long next_key_bytes(unsigned char* bytes, std::size_t most, bool ready)
-{
-    if (carried.size == 0) {
-        return ready ? platform::read_ready_key_bytes(bytes, most) : platform::read_key_bytes(bytes, most);
-    }
+    carried_bytes& carried = state.carried;
     const std::size_t n = most < carried.size ? most : carried.size;
     std::memcpy(bytes, carried.bytes, n);
     carried.size -= n;
     std::memmove(carried.bytes, carried.bytes + n, carried.size);
     return static_cast<long>(n);
+}
+
+// Whether more of a key is there within `milliseconds`.
+bool key_bytes_within(int milliseconds)
+{
+    return state.carried.size > 0 || platform::key_bytes_within(milliseconds);
+}
+
+// Bytes of a key, at most `most`: those carried first, else the platform's,
+// waiting for them.
+long next_key_bytes(unsigned char* bytes, std::size_t most)
+{
+    return state.carried.size > 0 ? take_carried(bytes, most) : platform::read_key_bytes(bytes, most);
 }
 
 // Reads the rest of the key whose first `size` bytes are in `key`, and only
@@ -104,7 +111,7 @@ std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
             return size;
         }
         const std::size_t at = size == most ? most - 1 : size;
-        const long got = next_key_bytes(key + at, most - at, false);
+        const long got = next_key_bytes(key + at, most - at);
         if (got <= 0) {
             return size;
         }
@@ -112,20 +119,24 @@ std::size_t rest_of_key(unsigned char* key, std::size_t size, std::size_t most)
     }
 }
 
+#if COMPOUND_LINE_EDITING
+// How long the line editor waits for the terminal to say where its cursor
+// went after the window narrowed. Terminals answer at once; this covers a
+// slow link, and the terminal that never answers is not asked again.
+constexpr int answer_ms = 500;
+
 // Edits one line at the terminal, in key mode, and keeps it, with its line
 // end, in `finished`: its size, 0 at the end of input, -1 with errno set
 // on failure. Keys typed after Enter stay with the terminal.
 long edit_new_line(std::string_view prompt)
 {
+    line_editor& editor = state.editor;
+    output_buffer& screen = state.screen;
     platform::begin_line_edit();
-    edit_start(editor, memory, prompt, user_keys, platform::screen_columns());
+    edit_start(editor, state.memory, prompt, state.user, platform::screen_columns());
     long got = 1;
     edit_step step = edit_step::editing;
     while (step == edit_step::editing) {
-        if (platform::screen_changed()) {
-            // The line again, on the row the cursor is on.
-            edit_redraw(editor, platform::screen_columns(), screen);
-        }
         // Keys typed ahead, or pasted, are all taken before the screen is
         // drawn once.
         if (!key_bytes_within(0)) {
@@ -137,11 +148,13 @@ long edit_new_line(std::string_view prompt)
                 continue;
             }
             if (!platform::wait_for_key()) {
+                // The line again, on the row the cursor is on.
+                edit_redraw(editor, platform::screen_columns(), screen);
                 continue;
             }
         }
         unsigned char key[key_most];
-        got = next_key_bytes(key, key_most, true);
+        got = state.carried.size > 0 ? take_carried(key, key_most) : platform::read_ready_key_bytes(key, key_most);
         if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         }
@@ -157,6 +170,7 @@ long edit_new_line(std::string_view prompt)
         errno = read_errno;
         return got < 0 ? -1 : 0;
     }
+    auto& finished = state.finished;
     const std::string_view line = edit_line(editor);
     std::memcpy(finished.text, line.data(), line.size());
     finished.text[line.size()] = '\n';
@@ -165,18 +179,48 @@ long edit_new_line(std::string_view prompt)
     return static_cast<long>(finished.size);
 }
 
+// The rest of the line edited last, or a new one: as read_line.
+long edited_line(std::string_view prompt, char* buffer, std::size_t size)
+{
+    auto& finished = state.finished;
+    if (finished.at == finished.size) {
+        const long got = edit_new_line(prompt);
+        if (got <= 0) {
+            return got;
+        }
+    }
+    const std::size_t n = size < finished.size - finished.at ? size : finished.size - finished.at;
+    std::memcpy(buffer, finished.text + finished.at, n);
+    finished.at += n;
+    return static_cast<long>(n);
+}
+
+// Whether `key` is the terminal's late answer to the line editor's question:
+// no key pressed.
+bool late_answer(const unsigned char* key, std::size_t size)
+{
+    return state.editing && edit_drops_answer(state.memory, key, size);
+}
+#else
+// Without the line editor, nothing asks the terminal anything.
+bool late_answer(const unsigned char* /*key*/, std::size_t /*size*/)
+{
+    return false;
+}
+#endif
+
 } // namespace
 
-void open(bool output_terminal)
+void open([[maybe_unused]] bool output_terminal)
 {
-    const platform::edit_characters user = platform::user_characters();
-    end_of_file = user.end_of_file;
+    state.user = platform::user_characters();
+#if COMPOUND_LINE_EDITING
     // The program's own line editor draws on the screen, so it needs both.
-    editing = output_terminal && platform::keep_key_mode();
-    if (editing) {
-        user_keys = { user.erase, user.kill, user.word_erase, user.end_of_file };
-        screen.write = platform::write_output;
+    state.editing = output_terminal && platform::keep_key_mode();
+    if (state.editing) {
+        state.screen.write = platform::write_output;
     }
+#endif
 }
 
 long read_key(unsigned char* key, std::size_t most)
@@ -185,17 +229,16 @@ long read_key(unsigned char* key, std::size_t most)
     long got = 0;
     std::size_t size = 0;
     do {
-        got = next_key_bytes(key, most, false);
+        got = next_key_bytes(key, most);
         size = got > 0 ? rest_of_key(key, static_cast<std::size_t>(got), most) : 0;
-        // The terminal's late answer to the line editor is no key pressed.
-    } while (size > 0 && editing && edit_drops_answer(memory, key, size));
+    } while (size > 0 && late_answer(key, size));
     const int read_errno = errno;
     platform::end_key_read();
     if (size == 0) {
         errno = read_errno;
         return got < 0 ? -1 : 0;
     }
-    if (key[0] == end_of_file) {
+    if (key[0] == state.user.end_of_file) {
         return 0;
     }
     return static_cast<long>(size);
@@ -209,38 +252,24 @@ long finish_key(unsigned char* key, std::size_t size, std::size_t most)
     return static_cast<long>(size);
 }
 
-long read_line(std::string_view prompt, char* buffer, std::size_t size)
+long read_line([[maybe_unused]] std::string_view prompt, char* buffer, std::size_t size)
 {
-    if (!editing) {
-        // In the terminal's own line mode; bytes read past the last key,
-        // unechoed, come first.
-        if (carried.size > 0) {
-            return next_key_bytes(reinterpret_cast<unsigned char*>(buffer), size, false);
-        }
-        return platform::read_line(buffer, size);
+#if COMPOUND_LINE_EDITING
+    if (state.editing) {
+        return edited_line(prompt, buffer, size);
     }
-    if (finished.at == finished.size) {
-        const long got = edit_new_line(prompt);
-        if (got <= 0) {
-            return got;
-        }
+#endif
+    // In the terminal's own line mode; bytes read past the last key,
+    // unechoed, come first.
+    if (state.carried.size > 0) {
+        return take_carried(reinterpret_cast<unsigned char*>(buffer), size);
     }
-    const std::size_t n = size < finished.size - finished.at ? size : finished.size - finished.at;
-    std::memcpy(buffer, finished.text + finished.at, n);
-    finished.at += n;
-    return static_cast<long>(n);
+    return platform::read_line(buffer, size);
 }
 
 void restart()
 {
-    editing = false;
-    user_keys = default_edit_keys;
-    editor = line_editor{};
-    memory = edit_memory{};
-    restart(screen);
-    finished = finished_line{};
-    carried = carried_bytes{};
-    end_of_file = -1;
+    state = terminal_state{};
 }
 
 } // namespace console::terminal

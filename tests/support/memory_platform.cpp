@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/platform/line_editing.h"
 #include "console/platform/platform.h"
 
 namespace console::testing {
@@ -75,17 +76,29 @@ bool key_bytes_within(int /*milliseconds*/)
     return !memory.input.empty();
 }
 
-bool keep_key_mode()
-{
-    return memory.terminal;
-}
-
 edit_characters user_characters()
 {
     if (!memory.terminal) {
         return { -1, -1, -1, -1 };
     }
     return { 0x7F, 0x15, 0x17, 0x04 };
+}
+
+void restore()
+{
+}
+
+void end(int status)
+{
+    testing::end_status = status;
+    std::longjmp(testing::session_end, 1);
+}
+
+// The part for the program's own line editor.
+
+bool keep_key_mode()
+{
+    return memory.terminal;
 }
 
 std::size_t screen_columns()
@@ -101,11 +114,6 @@ void end_line_edit()
 {
 }
 
-bool screen_changed()
-{
-    return false;
-}
-
 bool wait_for_key()
 {
     return true; // a key, or the end of the input
@@ -114,16 +122,6 @@ bool wait_for_key()
 long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
 {
     return read_key_bytes(bytes, most);
-}
-
-void restore()
-{
-}
-
-void end(int status)
-{
-    testing::end_status = status;
-    std::longjmp(testing::session_end, 1);
 }
 
 } // namespace console::platform

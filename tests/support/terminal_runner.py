@@ -26,6 +26,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -231,6 +232,7 @@ class Session:
         os.close(reports_w)
         self.screen = b""
         self.seen = 0
+        self.hung_up = False  # every slave closed, and all they wrote read
         self.pending_reports = b""
         LIVE.append(self)
         kind, self.pid = self.report()
@@ -268,6 +270,7 @@ class Session:
                 if e.errno != errno.EIO:
                     raise
                 data = b""
+            self.hung_up = not data
             self.screen += data
             news = news or bool(data)
         if self.reports in ready:
@@ -346,6 +349,12 @@ class Session:
         """Waits for the program to end; it must end as said and leave the
         terminal with the settings it had before the program started."""
         got = self.report()
+        # The shell reports as soon as the program has ended, when what the
+        # program wrote last may not have reached this side of the terminal
+        # yet; the shell ends after its report, and with it the last slave:
+        # then everything written has been read.
+        self.wait_for("the rest of what the program wrote", lambda: True if self.hung_up else None,
+                      until_report=False)
         if (got[0], got[1]) != (kind, value):
             raise Failure(f"the program {describe(got)}; expected: {describe((kind, value))}")
         if got[2] != self.before:
@@ -562,6 +571,15 @@ def sleeps(pid):
     return switches, call
 
 
+def running(pid):
+    """Whether the process `pid` is there and not stopped."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("T", "t")
+    except OSError:
+        return False
+
+
 def asleep_again(pid, before):
     """Whether `pid`, which slept as sleeps() said `before`, has woken and
     sleeps again in the same system call."""
@@ -569,11 +587,25 @@ def asleep_again(pid, before):
     return now is not None and now[0] > before[0] and now[1] == before[1]
 
 
+def unknown_words(scenarios, words):
+    """A message naming each of `words` that no scenario's name holds (a
+    typing mistake would otherwise run nothing and pass), or None."""
+    unknown = [word for word in words if not any(word in name for name, _ in scenarios)]
+    if not unknown:
+        return None
+    return f"no scenario's name holds {', '.join(repr(word) for word in unknown)}"
+
+
 def run(program, scenarios, only=()):
     """Runs each scenario whose name holds one of the words `only` (all if
     none) against `program`, and prints how each went; gives up on the rest
-    after MAX_STALLS stalls. Returns the exit status for the whole run."""
+    after MAX_STALLS stalls. Returns the exit status for the whole run: 2,
+    running nothing, if a word is in no scenario's name."""
     global PROGRAM
+    unknown = unknown_words(scenarios, only)
+    if unknown:
+        print(unknown, file=sys.stderr)
+        return 2
     PROGRAM = program
     chosen = [(name, scenario) for name, scenario in scenarios
               if not only or any(word in name for word in only)]

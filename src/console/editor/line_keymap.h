@@ -6,17 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/platform/platform.h"
+
 namespace console {
 
-// The user's own editing characters, from the terminal's settings (VERASE,
-// VKILL, VWERASE, VEOF), each a byte value; -1 where disabled. They take
-// precedence over the editor's fixed keys, Enter excepted.
-struct edit_keys {
-    int erase;
-    int kill;
-    int word_erase;
-    int end_of_file;
-};
+// The user's own editing characters, as the platform finds them in the
+// terminal's settings (VERASE, VKILL, VWERASE, VEOF), each a byte value; -1
+// where disabled. They take precedence over the editor's fixed keys, Enter
+// excepted.
+using edit_keys = platform::edit_characters;
 
 // The usual settings: ^? erases, ^U kills, ^W erases a word, ^D ends input.
 inline constexpr edit_keys default_edit_keys{ 0x7F, 0x15, 0x17, 0x04 };

@@ -2,7 +2,9 @@
 // the terminal or console window behind them, and the end of the process;
 // nothing of keys, lines or what the program writes. One source file per
 // system implements it (posix.cpp, windows.cpp); the tests and the fuzzers
-// have one of their own that runs whole sessions in memory.
+// have one of their own that runs whole sessions in memory. What only the
+// program's own line editor needs is a part of its own, line_editing.h,
+// which a system whose console edits lines itself does without.
 #pragma once
 
 #include <cstddef>
@@ -54,14 +56,11 @@ long read_key_bytes(unsigned char* bytes, std::size_t most);
 // rest of a key that sends several bytes follows its first byte at once.
 bool key_bytes_within(int milliseconds);
 
-// For the program's own line editor: key mode from now to the end of the run
-// (left whenever the program is stopped, and taken up again when it goes on),
-// and changes of the window's size watched. False where the terminal's
-// settings could not be read, or the console edits lines itself (Windows).
-bool keep_key_mode();
-
 // The user's own editing characters, from the terminal's settings as found:
-// erase, kill, word erase, end of file; each a byte value, -1 where disabled.
+// erase, kill, word erase, end of file; each a byte value, -1 where disabled
+// or where the console edits lines with keys of its own. The end-of-file
+// character ends the input at a key read too; the others are the line
+// editor's.
 struct edit_characters {
     int erase;
     int kill;
@@ -69,30 +68,6 @@ struct edit_characters {
     int end_of_file;
 };
 edit_characters user_characters();
-
-// The screen's width in columns; 0 if the terminal does not say.
-std::size_t screen_columns();
-
-// Brackets the editing of one line. In between, a continue after a stop and
-// a change of the window's size are seen by screen_changed, and are let
-// through only while wait_for_key waits, so that none is missed between a
-// look at screen_changed and the wait.
-void begin_line_edit();
-void end_line_edit();
-
-// Whether the program was continued after a stop, or the window changed
-// size, since begin_line_edit or the last call: the line is to be drawn
-// again.
-bool screen_changed();
-
-// Waits until a key can be read: true; false if a signal was handled first
-// (screen_changed may say why).
-bool wait_for_key();
-
-// After wait_for_key: one read of the bytes of a key, as read_key_bytes
-// reads them but not waiting anything out: -1 with errno EINTR or EAGAIN
-// when nothing could be read yet, to wait again.
-long read_ready_key_bytes(unsigned char* bytes, std::size_t most);
 
 // Puts the terminal's own settings back if the program changed them. Safe to
 // call at any time, and more than once.

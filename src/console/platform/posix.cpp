@@ -6,6 +6,7 @@
 // reads the numbers, from the start to the end of the run. Relies on POSIX
 // termios, sigaction, poll and pselect, and on TIOCGWINSZ for the width of
 // the screen.
+#include "console/platform/line_editing.h"
 #include "console/platform/platform.h"
 
 #include <array>
@@ -18,28 +19,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#ifdef COMPOUND_COVERAGE
-// The coverage build's counters: libgcov writes them at exit, and neither
-// _Exit nor a signal's default action gets there.
-extern "C" void __gcov_dump(); // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
-extern "C" void __gcov_reset(); // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
-#endif
-
 namespace console::platform {
 
 namespace {
-
-// In the coverage build, writes out the counts so far and starts them again
-// from zero, so that a process that goes on after a stop adds only what is
-// new at its end. Not async-signal-safe (it writes files), which that build
-// alone accepts; elsewhere it is nothing.
-void write_coverage()
-{
-#ifdef COMPOUND_COVERAGE
-    __gcov_dump();
-    __gcov_reset(); // GCOVR_EXCL_LINE: counted after the counts are written
-#endif
-}
 
 // Reached from signal handlers, so kept here rather than passed around.
 int tty = -1; // standard input, once its settings are saved
@@ -89,6 +71,11 @@ void install(int sig, void (*handler)(int))
     // With SIGTTOU blocked, a handler may set the terminal even while the
     // process runs in the background, instead of being stopped for it.
     sigaddset(&action.sa_mask, SIGTTOU);
+    // A stop or a continue that comes while a handler runs waits for it to
+    // end, so that no handler sets key mode while the stop handler is not in
+    // place to undo it.
+    sigaddset(&action.sa_mask, SIGTSTP);
+    sigaddset(&action.sa_mask, SIGCONT);
     // No SA_RESTART: an interrupted read returns EINTR and the caller retries,
     // after the handler has had its say.
     action.sa_flags = 0;
@@ -105,7 +92,6 @@ void restore_and_raise(int sig)
         tcsetattr(tty, TCSANOW, &saved);
     }
     (void)signal(sig, SIG_DFL); // nothing to do about a failure in a handler
-    write_coverage();
     (void)raise(sig);
 }
 
@@ -126,13 +112,17 @@ void on_stop(int sig)
     sigprocmask(SIG_UNBLOCK, &stop, nullptr); // the process stops here
     // and goes on here after SIGCONT; or at once, where the system discards
     // the stop (an orphaned process group: no shell to continue it, as when
-    // the program is a terminal window's own command). Key mode again then,
-    // as after SIGCONT, or the terminal would echo and edit for the rest of
-    // the run.
+    // the program is a terminal window's own command). A stop that comes
+    // before the handler is back stops the process with the user's settings,
+    // still in place; one after it waits for the handler's return.
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    install(sig, on_stop);
+    // Key mode again only now, as after SIGCONT (whose handler runs once this
+    // one returns), or the terminal would echo and edit for the rest of the
+    // run.
     if (in_key_mode != 0 && tcgetpgrp(tty) == getpgrp()) {
         tcsetattr(tty, TCSANOW, &key_mode);
     }
-    install(sig, on_stop);
     errno = saved_errno;
 }
 
@@ -219,11 +209,13 @@ void enter_key_mode()
 
 void leave_key_mode()
 {
-    // SIGCONT waits until both are done: a continue in between would see key
-    // mode still marked and set it again, for a line read.
+    // A stop or a continue waits until both are done: in between, either
+    // would see key mode still marked and set it again after the stop, for
+    // a line read or for the shell.
     sigset_t signals;
     sigset_t before;
     sigemptyset(&signals);
+    sigaddset(&signals, SIGTSTP);
     sigaddset(&signals, SIGCONT);
     sigprocmask(SIG_BLOCK, &signals, &before);
     set(saved);
@@ -340,6 +332,32 @@ bool key_bytes_within(int milliseconds)
     return tty >= 0 && ready_within(tty, POLLIN, milliseconds);
 }
 
+edit_characters user_characters()
+{
+    // From the settings as found: in key mode some systems reuse their slots
+    // for VMIN and VTIME.
+#ifdef VWERASE
+    const int word_erase = user_character(VWERASE);
+#else
+    const int word_erase = 0x17; // Ctrl-W, where the system has no such setting
+#endif
+    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
+}
+
+void restore()
+{
+    if (in_key_mode != 0) {
+        leave_key_mode();
+    }
+}
+
+void end(int status)
+{
+    std::_Exit(status);
+}
+
+// The part for the program's own line editor (line_editing.h).
+
 bool keep_key_mode()
 {
     if (tty < 0) {
@@ -351,18 +369,6 @@ bool keep_key_mode()
         enter_key_mode();
     }
     return true;
-}
-
-edit_characters user_characters()
-{
-    // From the settings as found: in key mode some systems reuse their slots
-    // for VMIN and VTIME.
-#ifdef VWERASE
-    const int word_erase = user_character(VWERASE);
-#else
-    const int word_erase = 0x17; // Ctrl-W, where the system has no such setting
-#endif
-    return { user_character(VERASE), user_character(VKILL), word_erase, user_character(VEOF) };
 }
 
 std::size_t screen_columns()
@@ -377,8 +383,8 @@ std::size_t screen_columns()
 void begin_line_edit()
 {
     // A resize or a continue is blocked everywhere but in wait_for_key, so
-    // none comes between the editor's look at screen_changed and the wait to
-    // stay unseen until the next key.
+    // that one that comes while the editor draws cuts the next wait short,
+    // instead of staying unseen until the key after it.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGCONT);
@@ -393,45 +399,32 @@ void end_line_edit()
     sigprocmask(SIG_SETMASK, &outside_line_edit, nullptr);
 }
 
-bool screen_changed()
-{
-    // Back from a stop (the shell has written its lines below), or the
-    // window changed.
-    const bool changed = continued != 0 || resized != 0;
-    continued = 0;
-    resized = 0;
-    return changed;
-}
-
 bool wait_for_key()
 {
     // The mask outside the editor lets the continue and the resize through.
     // FD_SET takes the descriptor unsigned on some C libraries (musl), where
     // an int would be converted with its sign: standard input, 0, as one.
     constexpr unsigned input_descriptor = STDIN_FILENO;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(input_descriptor, &readable);
-    return pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &outside_line_edit) > 0 || errno != EINTR;
+    for (;;) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(input_descriptor, &readable);
+        if (pselect(STDIN_FILENO + 1, &readable, nullptr, nullptr, nullptr, &outside_line_edit) > 0 || errno != EINTR) {
+            return true;
+        }
+        // Back from a stop (the shell has written its lines below), or the
+        // window changed; any other signal handled is waited out.
+        if (continued != 0 || resized != 0) {
+            continued = 0;
+            resized = 0;
+            return false;
+        }
+    }
 }
 
 long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
 {
     return most == 0 ? 0 : read_key_byte(bytes, false);
-}
-
-void restore()
-{
-    if (in_key_mode != 0) {
-        set(saved);
-        in_key_mode = 0;
-    }
-}
-
-void end(int status)
-{
-    write_coverage();
-    std::_Exit(status); // GCOVR_EXCL_LINE: as __gcov_reset
 }
 
 } // namespace console::platform

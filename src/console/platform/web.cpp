@@ -11,6 +11,7 @@
 // JavaScript promise, and while it is pending the program's stack is put
 // aside and the page goes on; a key typed, a change of the terminal's size or
 // the end of a time limit settles it, and the program goes on where it was.
+#include "console/platform/line_editing.h"
 #include "console/platform/platform.h"
 
 #include <cerrno>
@@ -30,10 +31,11 @@ EM_JS(int, compound_page_take, (unsigned char* bytes, int most), {
 });
 EM_JS(void, compound_page_write, (const char* data, int size), { Module.page.write(HEAPU8.slice(data, data + size)); });
 EM_JS(int, compound_page_columns, (), { return Module.page.columns(); });
-EM_JS(int, compound_page_resized, (), { return Module.page.resized(); });
+EM_JS(void, compound_page_forget_resize, (), { Module.page.forgetResize(); });
 EM_JS(void, compound_page_editing, (int on), { Module.page.editing(on); });
 // Settles with 1 once a byte is there, or with 0 after `milliseconds` (-1:
-// no limit) or, `for_resize`, as soon as the terminal has changed size.
+// no limit) or, `for_resize`, as soon as the terminal has changed size since
+// the last such wait or compound_page_forget_resize.
 EM_ASYNC_JS(int, compound_page_wait, (int milliseconds, int for_resize), {
     return await Module.page.wait(milliseconds, for_resize !== 0);
 });
@@ -140,7 +142,7 @@ std::size_t screen_columns()
 void begin_line_edit()
 {
     // A change of size before the line's start is in the width it starts with.
-    (void)compound_page_resized();
+    compound_page_forget_resize();
     compound_page_editing(1);
 }
 
@@ -149,13 +151,9 @@ void end_line_edit()
     compound_page_editing(0);
 }
 
-bool screen_changed()
-{
-    return compound_page_resized() != 0;
-}
-
 bool wait_for_key()
 {
+    // As a resize cuts a POSIX terminal's wait short: the line is drawn again.
     return compound_page_wait(-1, 1) != 0;
 }
 

@@ -372,45 +372,12 @@ bool key_bytes_within(int /*milliseconds*/)
     return false; // every read is a whole key
 }
 
-// The console edits lines itself, in its own line mode: none of what follows
-// for the program's own line editor is used.
-
-bool keep_key_mode()
-{
-    return false;
-}
-
+// The console edits lines itself, in its own line mode, with keys of its
+// own: none of them the user's to set. Ctrl-Z ends the input (in a line,
+// then Enter).
 edit_characters user_characters()
 {
     return { -1, -1, -1, end_of_file_key };
-}
-
-std::size_t screen_columns()
-{
-    return 0;
-}
-
-void begin_line_edit()
-{
-}
-
-void end_line_edit()
-{
-}
-
-bool screen_changed()
-{
-    return false;
-}
-
-bool wait_for_key()
-{
-    return true;
-}
-
-long read_ready_key_bytes(unsigned char* bytes, std::size_t most)
-{
-    return read_key_bytes(bytes, most);
 }
 
 void restore()
