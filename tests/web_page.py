@@ -543,7 +543,9 @@ def composed_on_a_phone(s):
 
     compose(page, "f")
     s.prompt(PROMPT_PRESENT)  # the letter chose, and was typed once
-    compose(page, "1", "10", "100", "1000")
+    compose(page, "1", "10", "100")
+    keycode_229(page)
+    page.call("Input.insertText", text="0")  # a key that composes nothing
     s.wait_row("1000|")
     if gboard(page, "insertLineBreak", cancelable=True) != "cancelled":
         raise Failure("Enter as an on-screen keyboard sends it reached the field")
@@ -557,8 +559,7 @@ def composed_on_a_phone(s):
     s.wait_row("12|")
     gboard(page, "deleteContentBackward")  # Backspace in the emptied field
     s.wait_row("1|")
-    keycode_229(page)
-    page.call("Input.insertText", text="0")
+    gboard(page, "insertText", "0")  # as the field's change, with no beforeinput to cancel
     s.wait_row("10|")
     gboard(page, "insertLineBreak")  # Enter with a beforeinput that cannot be cancelled
     s.wait_for(CONTINUE)
