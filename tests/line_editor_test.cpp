@@ -4,6 +4,7 @@
 // kitty) or cutting them (as xterm), and answering where its cursor is.
 #include "console/editor/line_editor.h"
 #include "console/keys.h"
+#include "support/model_screen.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using console::edit_memory;
 using console::edit_step;
 using console::line_editor;
 using console::output_buffer;
+using console::testing::model_screen;
 
 constexpr edit_keys standard = console::default_edit_keys;
 
@@ -56,214 +58,6 @@ std::vector<std::string> characters(std::string_view text)
     }
     return list;
 }
-
-// A terminal's screen, as tall as it needs to be: rows of cells, the cursor,
-// and a row's end that wraps onto the next. \r goes to the left edge, \b one
-// column left, "\n" to the left edge of the next row (as the terminal's
-// usual output settings show it), text fills a cell a character; a character
-// written in the last column leaves the cursor there, and the next one wraps
-// to the next row. ESC [ n A goes up, ESC [ J clears from the cursor to the
-// end, ESC [ 6 n is answered in `answers`; anything else is a fault.
-struct model_screen {
-    struct row {
-        std::vector<std::string> cells; // "" where nothing was written
-        bool wraps = false; // its end goes on in the next row
-    };
-
-    model_screen(std::size_t width, bool rewrapping)
-        : columns(width)
-        , rewraps(rewrapping)
-    {
-        reach(0);
-    }
-
-    void reach(std::size_t r)
-    {
-        while (rows.size() <= r) {
-            rows.push_back({ std::vector<std::string>(columns), false });
-        }
-    }
-
-    void apply(std::string_view bytes)
-    {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const char b = bytes[i];
-            const auto c = static_cast<unsigned char>(b);
-            if (c == 0x1B) {
-                i = sequence(bytes, i);
-            } else if (c == '\r') {
-                x = 0;
-                pending = false;
-            } else if (c == '\n') {
-                x = 0;
-                reach(++y);
-                pending = false;
-            } else if (c == '\b') {
-                x = x > 0 ? x - 1 : 0;
-                pending = false;
-            } else if (c == '\a') {
-                ++bells;
-            } else if (continuation(b) && last != nullptr && !last->empty()
-                && static_cast<unsigned char>((*last)[0]) >= 0xC2) {
-                *last += b;
-            } else if ((c >= 0x20 && c < 0x7F) || (c >= 0xC2 && c <= 0xF4)) {
-                character(std::string(1, b));
-            } else {
-                ++others;
-            }
-        }
-    }
-
-    void character(const std::string& cell)
-    {
-        if (pending) {
-            rows[y].wraps = true;
-            reach(++y);
-            x = 0;
-            pending = false;
-            ++wraps;
-        }
-        rows[y].cells[x] = cell;
-        last = &rows[y].cells[x];
-        if (x + 1 < columns) {
-            ++x;
-        } else {
-            pending = true;
-        }
-    }
-
-    // The escape sequence at `at`; returns where it ends.
-    std::size_t sequence(std::string_view bytes, std::size_t at)
-    {
-        std::size_t end = at + 2;
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
-            ++end;
-        }
-        if (at + 1 >= bytes.size() || bytes[at + 1] != '[' || end >= bytes.size()) {
-            ++others;
-            return bytes.size();
-        }
-        const std::string number(bytes.substr(at + 2, end - at - 2));
-        const std::size_t n = number.empty() ? 0 : std::stoul(number);
-        pending = false;
-        last = nullptr;
-        switch (bytes[end]) {
-        case 'A':
-            y -= std::min(y, std::max<std::size_t>(n, 1));
-            break;
-        case 'J':
-            if (n != 0) {
-                ++others;
-            }
-            std::fill(rows[y].cells.begin() + static_cast<long>(x), rows[y].cells.end(), "");
-            rows[y].wraps = false;
-            rows.resize(y + 1);
-            break;
-        case 'n':
-            if (n == 6) {
-                answers += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "R";
-            } else {
-                ++others;
-            }
-            break;
-        default:
-            ++others;
-        }
-        return end;
-    }
-
-    // The window's new width. Rewrapping, each run of rows that wrap is laid
-    // out again in the new width and the cursor keeps its place in its text;
-    // cutting, each row keeps what fits and the cursor stays on its row.
-    void resize(std::size_t width)
-    {
-        pending = false;
-        last = nullptr;
-        if (!rewraps) {
-            for (row& r : rows) {
-                r.cells.resize(width);
-            }
-            x = std::min(x, width - 1);
-            columns = width;
-            return;
-        }
-        std::vector<row> laid;
-        std::size_t new_x = 0;
-        std::size_t new_y = 0;
-        for (std::size_t first = 0; first < rows.size();) {
-            std::size_t end = first;
-            while (rows[end].wraps && end + 1 < rows.size()) {
-                ++end;
-            }
-            std::vector<std::string> text;
-            std::size_t cursor = std::string::npos;
-            for (std::size_t r = first; r <= end; ++r) {
-                if (r == y) {
-                    cursor = text.size() + x;
-                }
-                std::size_t used = columns;
-                if (r == end) {
-                    while (used > 0 && rows[r].cells[used - 1].empty()) {
-                        --used;
-                    }
-                }
-                text.insert(text.end(), rows[r].cells.begin(), rows[r].cells.begin() + static_cast<long>(used));
-            }
-            std::size_t count = std::max<std::size_t>(1, (text.size() + width - 1) / width);
-            if (cursor != std::string::npos) {
-                count = std::max(count, cursor / width + 1);
-                new_y = laid.size() + cursor / width;
-                new_x = cursor % width;
-            }
-            for (std::size_t k = 0; k < count; ++k) {
-                row r{ std::vector<std::string>(width), k + 1 < count };
-                for (std::size_t i = 0; i < width && k * width + i < text.size(); ++i) {
-                    r.cells[i] = text[k * width + i];
-                }
-                laid.push_back(r);
-            }
-            first = end + 1;
-        }
-        rows = laid;
-        x = new_x;
-        y = new_y;
-        columns = width;
-    }
-
-    std::string text(std::size_t r) const
-    {
-        std::string t;
-        for (const std::string& cell : rows[r].cells) {
-            t += cell.empty() ? " " : cell;
-        }
-        return t.substr(0, t.find_last_not_of(' ') + 1);
-    }
-
-    // The cursor's row, with '|' where the cursor is.
-    std::string row_with_cursor() const
-    {
-        std::string t;
-        for (std::size_t i = 0; i < columns; ++i) {
-            if (i == x) {
-                t += '|';
-            }
-            t += rows[y].cells[i].empty() ? " " : rows[y].cells[i];
-        }
-        return t.substr(0, t.find_last_not_of(' ') + 1);
-    }
-
-    std::size_t columns;
-    bool rewraps;
-    std::vector<row> rows;
-    std::size_t x = 0;
-    std::size_t y = 0;
-    bool pending = false; // the cursor waits in the last column
-    std::string* last = nullptr; // the cell last written, for the rest of its character
-    int bells = 0;
-    int others = 0;
-    int wraps = 0;
-    std::string answers; // what the terminal sends back
-};
 
 struct options {
     std::size_t columns = 80;
@@ -359,44 +153,7 @@ struct typing {
     // its character (the whole line if it fits); nothing below.
     void check_row() const
     {
-        ASSERT_EQ(screen.y, before.y) << "the line's row moved: " << screen.row_with_cursor();
-        check_above();
-        for (std::size_t r = screen.y + 1; r < screen.rows.size(); ++r) {
-            ASSERT_EQ(screen.text(r), "") << "row " << r << " below the line";
-        }
-        // Where each character starts, and the end.
-        const std::string_view text = console::edit_line(*editor);
-        std::vector<std::size_t> starts;
-        std::size_t cursor = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!continuation(text[i])) {
-                starts.push_back(i);
-                cursor += i < editor->line.cursor ? 1U : 0U;
-            }
-        }
-        const std::size_t size = starts.size();
-        starts.push_back(text.size());
-
-        const std::size_t width = columns > 1 ? columns - 1 : 1;
-        ASSERT_LE(screen.x, cursor);
-        ASSERT_LT(screen.x, width);
-        const std::size_t scroll = cursor - screen.x;
-        if (size < width) {
-            EXPECT_EQ(scroll, 0U);
-        }
-        // The last column holds no character of the line (else the next one
-        // would wrap); it keeps what it held, or a redraw's blank.
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::string& cell = screen.rows[screen.y].cells[i];
-            if (scroll + i < size) {
-                const std::size_t k = scroll + i;
-                ASSERT_EQ(cell, text.substr(starts[k], starts[k + 1] - starts[k]))
-                    << "column " << i << " of " << screen.row_with_cursor();
-            } else {
-                ASSERT_TRUE(cell.empty() || cell == " ") << "column " << i << " of " << screen.row_with_cursor();
-            }
-        }
-        EXPECT_EQ(screen.others, 0);
+        ASSERT_EQ(console::testing::row_fault(screen, before, console::edit_line(*editor), editor->line.cursor), "");
         EXPECT_EQ(screen.wraps, 0);
     }
 
