@@ -59,10 +59,17 @@ std::vector<std::string> characters(std::string_view text)
     return list;
 }
 
+// What the program keeps for the run, as terminal.cpp keeps it: one editor,
+// started again for each line, and what it remembers from line to line.
+struct session {
+    line_editor editor;
+    edit_memory memory;
+};
+
 struct options {
     std::size_t columns = 80;
     edit_keys keys = standard;
-    edit_memory* memory = nullptr;
+    session* run = nullptr; // the run the line is typed in; else one of its own
     std::string_view prompt = present_prompt;
     bool rewraps = true; // the terminal rewraps its rows, as tmux; else it cuts them, as xterm
 };
@@ -72,7 +79,9 @@ struct options {
 // alone whatever the window does.
 struct typing {
     explicit typing(const options& o = {})
-        : columns(o.columns)
+        : run(o.run != nullptr ? o.run : own_run.get())
+        , editor(&run->editor)
+        , columns(o.columns)
         , screen(o.columns, o.rewraps)
         , before(o.columns, o.rewraps)
     {
@@ -82,7 +91,7 @@ struct typing {
         screen.apply(above);
         before.apply(above);
         screen.wraps = 0; // the heading's, on a narrow screen
-        console::edit_start(*editor, o.memory != nullptr ? *o.memory : *own_memory, o.prompt, o.keys, o.columns);
+        console::edit_start(*editor, run->memory, o.prompt, o.keys, o.columns);
     }
 
     explicit typing(std::size_t width)
@@ -189,11 +198,12 @@ struct typing {
         return std::string(console::edit_line(*editor));
     }
 
+    std::unique_ptr<session> own_run = std::make_unique<session>();
+    session* run;
+    line_editor* editor;
     std::size_t columns;
     bool check_each_key = true; // off for lines of thousands of keys
     bool answer_at_once = true; // the terminal answers as soon as asked
-    std::unique_ptr<line_editor> editor = std::make_unique<line_editor>();
-    std::unique_ptr<edit_memory> own_memory = std::make_unique<edit_memory>();
     std::unique_ptr<output_buffer> out = std::make_unique<output_buffer>();
     model_screen screen;
     model_screen before;
@@ -219,15 +229,18 @@ struct edit_case {
     const char* row; // with '|' at the cursor
 };
 
-// Each case typed on an 80-column screen, then Enter: the row while editing,
-// the line, and the row left on the screen; `bells` rung on the way. The
-// row shows no blanks after the line's last character.
+// Each case typed on an 80-column screen, then Enter, one line after
+// another in one run: the row while editing, the line, and the row left on
+// the screen; `bells` rung on the way. The row shows no blanks after the
+// line's last character.
 void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = standard, int bells = 0)
 {
+    auto run = std::make_unique<session>();
     for (const edit_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
         options o;
         o.keys = keys;
+        o.run = run.get();
         typing t(o);
         ASSERT_EQ(t.type(c.keys), edit_step::editing);
         const std::string row = c.row;
@@ -242,11 +255,11 @@ void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = s
     }
 }
 
-// The line given at `prompt` with `keys`, kept in `memory`.
-std::string give(edit_memory& memory, std::string_view prompt, std::string_view keys)
+// The line given at `prompt` with `keys`, in the run `s`.
+std::string give(session& s, std::string_view prompt, std::string_view keys)
 {
     options o;
-    o.memory = &memory;
+    o.run = &s;
     o.prompt = prompt;
     typing t(o);
     t.check_each_key = false;
@@ -254,10 +267,10 @@ std::string give(edit_memory& memory, std::string_view prompt, std::string_view 
     return t.line();
 }
 
-// The same, leaving `memory` as it was.
-std::string recall(const edit_memory& memory, std::string_view prompt, std::string_view keys)
+// The same, leaving the run as it was.
+std::string recall(const session& s, std::string_view prompt, std::string_view keys)
 {
-    auto copy = std::make_unique<edit_memory>(memory);
+    auto copy = std::make_unique<session>(s);
     return give(*copy, prompt, keys);
 }
 
@@ -409,10 +422,10 @@ TEST(line_editor, yanks_what_the_last_kills_took)
     expect_cases({ { "ab" + yank, "ab|" } }, standard, 1); // nothing killed yet: the bell
 
     // Kept for the run: a kill at one prompt, a yank at another.
-    auto memory = std::make_unique<edit_memory>();
+    auto memory = std::make_unique<session>();
     give(*memory, present_prompt, "12 34\x17\r");
     options o;
-    o.memory = memory.get();
+    o.run = memory.get();
     o.prompt = years_prompt;
     typing t(o);
     t.type("5" + yank);
@@ -556,9 +569,10 @@ TEST(line_editor, takes_every_character_the_echo_shows)
     }
 }
 
-// The editor counts one column a character; one that takes two (East Asian
-// scripts, emoji) or none (a combining accent, a joiner) would put its
-// drawing out of step with the screen, so it is refused with the bell.
+// The editor counts one column a character; one that the terminal draws in
+// two (East Asian scripts, emoji) or none (a combining mark, a joiner, a
+// character it does not know) would put its drawing out of step with the
+// screen, so it is refused with the bell.
 TEST(line_editor, only_characters_one_column_wide_are_taken)
 {
     const char* const refused[] = {
@@ -569,6 +583,31 @@ TEST(line_editor, only_characters_one_column_wide_are_taken)
         "\xcc\x81", // U+0301, a combining acute accent
         "\xe2\x80\x8d", // U+200D, a zero-width joiner
         "\xef\xb8\x8f", // U+FE0F, a variation selector
+        // In no column: marks, a format character, Hangul medial vowels and
+        // final consonants.
+        "\xd8\x9c", // U+061C, Arabic letter mark
+        "\xe0\xb8\xb1", // U+0E31, Thai mai han-akat
+        "\xe0\xa5\x81", // U+0941, Devanagari vowel sign u
+        "\xe0\xa7\x81", // U+09C1, Bengali vowel sign u
+        "\xd7\x81", // U+05C1, Hebrew point shin dot
+        "\xe1\x85\xa0", // U+1160, Hangul jungseong filler
+        "\xe1\x87\xbf", // U+11FF, the last jongseong
+        // In two: emoji in blocks of symbols, and the hexagrams.
+        "\xe2\x8c\x9a", // U+231A, watch
+        "\xe2\x8f\xb0", // U+23F0, alarm clock
+        "\xe2\x98\x94", // U+2614, umbrella with rain drops
+        "\xe2\x98\x95", // U+2615, hot beverage
+        "\xe2\x99\x88", // U+2648, Aries
+        "\xe2\x99\x93", // U+2653, Pisces
+        "\xe2\x9a\xa1", // U+26A1, high voltage
+        "\xe2\x9c\x85", // U+2705, check mark button
+        "\xe2\x9d\x8c", // U+274C, cross mark
+        "\xe2\xad\x90", // U+2B50, star
+        "\xe4\xb7\x80", // U+4DC0, hexagram for the creative heaven
+        "\xe4\xb7\xbf", // U+4DFF, the last hexagram
+        // Unknown to the terminal: drawn in no column.
+        "\xe0\xb3\xb3", // U+0CF3, new in Unicode 15.0
+        "\xcd\xb8", // U+0378, not assigned
     };
     for (const char* bytes : refused) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -583,6 +622,23 @@ TEST(line_editor, only_characters_one_column_wide_are_taken)
         { "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90",
             "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90|" }, // é, U+0370, €, U+2010
     });
+    expect_cases(
+        {
+            { "\xd8\x9b\xe0\xb8\xb0\xe1\x88\x80\xe2\x8c\x99\xe2\x98\x93\xe4\xb7\xbf\xe4\xb8\x80",
+                "\xd8\x9b\xe0\xb8\xb0\xe1\x88\x80\xe2\x8c\x99\xe2\x98\x93|" }, // U+061B, U+0E30, U+1200, U+2319, U+2613
+        },
+        standard, 2); // and U+4DFF and U+4E00 refused
+
+    // A mark the editor took would have been rubbed out with the character
+    // before it: the row would show 10 while the line held 120.
+    typing t;
+    t.type("12\xd8\x9c\x7f"
+           "0");
+    EXPECT_EQ(t.screen.row_with_cursor(), "10|");
+    EXPECT_EQ(t.screen.bells, 1);
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.line(), "10");
+    EXPECT_EQ(t.finished(), "10");
 }
 
 // Keys the editor does not use: each changes nothing and writes nothing.
@@ -758,8 +814,8 @@ TEST(line_editor, a_line_holds_4095_bytes_and_rings_for_more)
 
 TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 {
-    auto memory = std::make_unique<edit_memory>();
-    edit_memory& h = *memory;
+    auto memory = std::make_unique<session>();
+    session& h = *memory;
     give(h, present_prompt, "1000\r");
     give(h, years_prompt, "10\r");
     give(h, present_prompt, "   \r"); // only spaces: not kept
@@ -788,7 +844,7 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     // On the screen: the recalled line with the cursor at its end, then with
     // Down what was being typed.
     options o;
-    o.memory = &h;
+    o.run = &h;
     typing t(o);
     t.type("777777" + up);
     EXPECT_EQ(t.screen.row_with_cursor(), "0005|");
@@ -803,12 +859,12 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 // lines stay in the history as they were.
 TEST(line_editor, edits_to_recalled_lines_last_until_enter)
 {
-    auto memory = std::make_unique<edit_memory>();
-    edit_memory& h = *memory;
+    auto memory = std::make_unique<session>();
+    session& h = *memory;
     give(h, present_prompt, "1000\r");
     give(h, present_prompt, "2000\r");
     options o;
-    o.memory = &h;
+    o.run = &h;
     typing t(o);
     const struct {
         std::string keys;
@@ -843,12 +899,12 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
 
     // The edited lines are kept in as many bytes as the history holds; past
     // that, the bell refuses to leave a line until its edits are taken back.
-    auto big = std::make_unique<edit_memory>();
+    auto big = std::make_unique<session>();
     for (char c = 'a'; c <= 'e'; ++c) {
         give(*big, present_prompt, std::string(3000, c) + "\r");
     }
     options b;
-    b.memory = big.get();
+    b.run = big.get();
     typing u(b);
     u.check_each_key = false;
     for (int i = 0; i < 5; ++i) {
@@ -865,7 +921,7 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
 
 TEST(line_editor, the_history_keeps_the_newest_lines)
 {
-    auto history = std::make_unique<edit_memory>();
+    auto history = std::make_unique<session>();
     const std::size_t given = edit_history::most_lines + 5;
     for (std::size_t i = 1; i <= given; ++i) {
         give(*history, present_prompt, std::to_string(i) + "\r");
@@ -874,7 +930,7 @@ TEST(line_editor, the_history_keeps_the_newest_lines)
         std::to_string(given - edit_history::most_lines + 1));
 
     // Long lines: as many as the pool holds.
-    auto long_lines = std::make_unique<edit_memory>();
+    auto long_lines = std::make_unique<session>();
     for (char c = 'a'; c <= 't'; ++c) {
         give(*long_lines, present_prompt, std::string(1000, c) + "\r");
     }
@@ -1031,9 +1087,9 @@ TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
 
 TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
 {
-    auto memory = std::make_unique<edit_memory>();
+    auto memory = std::make_unique<session>();
     options o;
-    o.memory = memory.get();
+    o.run = memory.get();
     o.rewraps = false;
     typing t(o);
     t.answer_at_once = false;
@@ -1055,11 +1111,11 @@ TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
     // read outside it meets it.
     const std::string late = t.screen.answers;
     const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
-    EXPECT_TRUE(console::edit_drops_answer(*memory, bytes, late.size()));
-    EXPECT_FALSE(console::edit_drops_answer(*memory, bytes, late.size()));
+    EXPECT_TRUE(console::edit_drops_answer(memory->memory, bytes, late.size()));
+    EXPECT_FALSE(console::edit_drops_answer(memory->memory, bytes, late.size()));
     EXPECT_EQ(t.type("\r"), edit_step::line_done);
     EXPECT_EQ(t.finished(), t.line());
-    EXPECT_FALSE(memory->answers.missing); // it answers, late: asked again next time
+    EXPECT_FALSE(memory->memory.answers.missing); // it answers, late: asked again next time
 }
 
 TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)

@@ -50,10 +50,13 @@ void insert(line_editor& e, const unsigned char* key, std::size_t size, output_b
 {
     edit::line& l = e.line;
     const bool at_end = l.cursor == l.size;
-    // What does not fit, or would not take one column: refused with the bell.
+    // A tab as a space: the number reader takes it alike, and the columns
+    // stay counted. What does not fit, or would not take one column: refused
+    // with the bell.
     const std::string_view character
         = size == 1 && key[0] == '\t' ? " " : std::string_view(reinterpret_cast<const char*>(key), size);
-    if (!utf8::one_column(key, size) || !edit::insert(l, e.undo, e.recall.shown, character)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(character.data());
+    if (!utf8::one_column(bytes, character.size()) || !edit::insert(l, e.undo, e.recall.shown, character)) {
         ring(screen);
         return;
     }
