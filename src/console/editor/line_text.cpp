@@ -170,10 +170,6 @@ bool insert(line& l, undo_log& u, std::uint16_t which, std::string_view characte
     if (character.size() > capacity - l.size) {
         return false;
     }
-    // A tab would break the count of columns; the number reader takes a space alike.
-    if (character == "\t") {
-        character = " ";
-    }
     const std::size_t at = l.cursor;
     undo_log::edit* last = u.count > 0 ? &u.edits[u.count - 1] : nullptr;
     if (last != nullptr && last->typed && last->which == which && last->at + last->inserted == at

@@ -81,8 +81,8 @@ std::size_t blank_word_start_before(const line& l, std::size_t at);
 // The edits. Each changes the line of `which`, keeps in `u` what undo needs,
 // and returns false if it changed nothing.
 
-// Inserts one character (a tab as a space) at the cursor and moves the
-// cursor after it; false if it does not fit.
+// Inserts one character at the cursor and moves the cursor after it; false
+// if it does not fit.
 bool insert(line& l, undo_log& u, std::uint16_t which, std::string_view character);
 
 // Removes [from, to) of the line; the cursor goes to `from` if it was in or
