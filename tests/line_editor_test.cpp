@@ -1047,6 +1047,62 @@ TEST(line_editor, a_new_width_leaves_one_clean_row)
     }
 }
 
+// The columns the editor counts are the terminal's: a mark it took as a
+// column would have made the rows it measures after a narrowing too many,
+// and the line drawn over the prompt.
+TEST(line_editor, narrowing_writes_over_no_row_above_the_line)
+{
+    const std::string marks = times(10, "\xd8\x9c"); // U+061C, drawn in no column
+    const struct {
+        std::string keys;
+        bool rewraps;
+    } cases[] = {
+        { "12345" + marks + times(4, "0123456789"), true },
+        { "12345" + marks, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rewraps ? "rewrapped" : "cut");
+        options o;
+        o.rewraps = c.rewraps;
+        typing t(o);
+        t.check_each_key = false;
+        t.type(c.keys);
+        t.resize(10);
+        t.check_above();
+        t.check_row();
+        EXPECT_EQ(t.type("\r"), edit_step::line_done);
+        EXPECT_EQ(t.finished(), t.line());
+    }
+}
+
+// A wider window shows the line as a new line of that width would show it,
+// at once: the window around the cursor is placed again, not kept from the
+// narrow one.
+TEST(line_editor, widening_shows_the_line_for_the_new_width)
+{
+    const std::string digits = times(10, "0123456789");
+    for (const bool rewraps : { true, false }) {
+        SCOPED_TRACE(rewraps ? "rewrapped" : "cut");
+        options o;
+        o.rewraps = rewraps;
+        typing t(o);
+        t.type(digits);
+        EXPECT_EQ(t.screen.row_with_cursor(), digits.substr(40) + "|");
+        t.resize(13);
+        t.check_row();
+        EXPECT_EQ(t.screen.row_with_cursor(), "456789|");
+        t.resize(80);
+        t.check_row();
+        EXPECT_EQ(t.screen.row_with_cursor(), digits.substr(61) + "|");
+        EXPECT_EQ(t.type("\r"), edit_step::line_done);
+        // The same line brought back at 80 columns.
+        o.run = t.run;
+        typing again(o);
+        again.type(up);
+        EXPECT_EQ(again.screen.row_with_cursor(), digits.substr(61) + "|");
+    }
+}
+
 // Where the cursor's new column could mean either (rewrapped to the left
 // edge, where a shell also leaves it after a stop, or to the last column,
 // where cutting the row puts it), the line is drawn on the cursor's row and

@@ -93,6 +93,10 @@ void settle(view& v, const line& l, std::size_t up, output_buffer& screen)
     v.asked = 0;
     v.columns = v.latest;
     v.width = visible_width(v.columns);
+    // The window placed afresh for the new width, as for a line brought
+    // back: one kept from a narrower window would show only a part of what
+    // fits.
+    v.scroll = 0;
     place(v, l);
     draw(v, l, 0, screen);
 }

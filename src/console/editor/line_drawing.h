@@ -64,7 +64,8 @@ void redraw(view& v, const line& l, output_buffer& screen);
 void finish(view& v, const line& l, output_buffer& screen);
 
 // The screen is now `columns` wide (0: 80), or the program went on after a
-// stop: the window drawn again for the new width, asking the terminal first
+// stop: the window placed afresh (as for a line brought back) and drawn
+// again for the new width, asking the terminal first
 // where the cursor went (answers.due grows) when it stood past the new
 // width, unless the terminal failed to answer before.
 void resized(view& v, answers& a, const line& l, std::size_t columns, output_buffer& screen);
