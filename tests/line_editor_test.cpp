@@ -493,6 +493,46 @@ TEST(line_editor, undoes_edit_by_edit)
     EXPECT_EQ(t.screen.bells, 1);
 }
 
+// Undo keeps the last 1000 edits of a line and 16 KiB of the text they
+// removed; once older ones are forgotten, the undo after the last one kept
+// brings back the line as it was shown, at once.
+TEST(line_editor, undo_goes_back_to_the_line_as_shown_past_what_it_keeps)
+{
+    auto run = std::make_unique<session>();
+    const std::string digits(line_editor::capacity, '4');
+    give(*run, present_prompt, digits + "\r");
+    options o;
+    o.run = run.get();
+    typing t(o);
+    t.check_each_key = false;
+    // Each Ctrl-U removes 4095 bytes: the fifth makes the first forgotten.
+    t.type(up + times(4, "\x15\x19") + "\x15");
+    ASSERT_EQ(t.line(), "");
+    t.type(times(8, undo)); // back to the line as the first Ctrl-U left it
+    EXPECT_EQ(t.line(), "");
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo);
+    EXPECT_EQ(t.line(), digits);
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 1); // nothing before it
+    t.check_row();
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.line(), digits);
+
+    // So too for the line being typed, past the last 1000 edits.
+    typing typed(o);
+    typed.check_each_key = false;
+    typed.type("5" + times(1000, "\x7f" + std::string("6")));
+    typed.type(times(1000, undo));
+    EXPECT_EQ(typed.line(), "6"); // the typed 5 and its erase forgotten
+    typed.type(undo);
+    EXPECT_EQ(typed.line(), "");
+    EXPECT_EQ(typed.screen.bells, 0);
+    typed.type(undo);
+    EXPECT_EQ(typed.screen.bells, 1);
+}
+
 // Ctrl-X starts a pair of keys: Ctrl-X Ctrl-U undoes, Ctrl-X Backspace kills
 // to the start of the line, and any other pair does nothing at all.
 TEST(line_editor, ctrl_x_and_another_key)

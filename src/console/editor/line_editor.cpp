@@ -194,7 +194,7 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
         changed(e, edit::transpose(l, e.undo, which), screen);
         break;
     case action::undo:
-        changed(e, edit::undo(l, e.undo, which), screen);
+        changed(e, edit::undo(l, e.undo, which) || edit::back_to_shown(e.recall, l, e.memory->history), screen);
         break;
     case action::redraw:
         edit::redraw(e.view, l, screen);

@@ -266,7 +266,9 @@ bool undo(line& l, undo_log& u, std::uint16_t which)
 
 void replace_all(line& l, std::string_view text)
 {
-    std::memmove(l.text, text.data(), text.size());
+    if (!text.empty()) { // an empty text may have no bytes at all
+        std::memmove(l.text, text.data(), text.size());
+    }
     l.size = text.size();
     l.cursor = text.size();
 }
