@@ -418,6 +418,13 @@ TEST(line_editor, yanks_what_the_last_kills_took)
         { "xx\x01\x0byy\x0b" + yank, "yyxx|" }, // a kill of nothing leaves the last
         { "ab cd\x01" + alt_d + yank + yank, "abab| cd" },
         { "ab cd\x02\x18\x7f" + yank, "ab c|d" }, // Ctrl-X Backspace: to the start of the line
+        // Any key but a kill starts afresh, though it does nothing else:
+        // Ctrl-@, F5, Insert, Ctrl-R, a Ctrl-X pair that means nothing.
+        { "ab cd" + alt_backspace + std::string(1, '\0') + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + esc("[15~") + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + esc("[2~") + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + "\x12" + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + "\x18x" + alt_backspace + yank, "ab |" },
     });
     expect_cases({ { "ab" + yank, "ab|" } }, standard, 1); // nothing killed yet: the bell
 

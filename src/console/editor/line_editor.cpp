@@ -116,11 +116,12 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
     const bool pair = e.prefix;
     e.prefix = false;
     const action a = edit::key_action(e.keys, pair, key, size);
+    // Any key but a kill ends a run of kills, one that does nothing too.
+    const bool append = e.killing;
+    e.killing = false;
     if (a == action::none) {
         return e.state;
     }
-    const bool append = e.killing;
-    e.killing = false;
     edit::line& l = e.line;
     const std::uint16_t which = e.recall.shown;
     switch (a) {
