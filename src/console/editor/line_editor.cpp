@@ -79,7 +79,7 @@ void recall(line_editor& e, edit::way w, output_buffer& screen)
 
 void finish(line_editor& e, output_buffer& screen)
 {
-    edit::finish(e.view, e.line, screen);
+    edit::finish(e.view, e.memory->answers, e.line, screen);
     edit::record(e.memory->history, e.prompt, edit_line(e));
     e.state = edit_step::line_done;
 }
