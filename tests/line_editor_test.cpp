@@ -418,6 +418,7 @@ TEST(line_editor, yanks_what_the_last_kills_took)
         { "xx\x01\x0byy\x0b" + yank, "yyxx|" }, // a kill of nothing leaves the last
         { "ab cd\x01" + alt_d + yank + yank, "abab| cd" },
         { "ab cd\x02\x18\x7f" + yank, "ab c|d" }, // Ctrl-X Backspace: to the start of the line
+        { "aa bb" + alt_backspace + "\x18\x7f" + yank, "aa bb|" }, // and in a run, before
         // Any key but a kill starts afresh, though it does nothing else:
         // Ctrl-@, F5, Insert, Ctrl-R, a Ctrl-X pair that means nothing.
         { "ab cd" + alt_backspace + std::string(1, '\0') + alt_backspace + yank, "ab |" },
@@ -928,6 +929,8 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
         { undo, "1000|" },
         { down, "20005|" },
         { undo, "2000|" },
+        { up, "1000|" }, // each edit taken back is gone for good
+        { down, "2000|" },
         { "9", "20009|" },
     };
     for (const auto& step : steps) {
@@ -943,6 +946,15 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
     EXPECT_EQ(recall(h, present_prompt, up + "\r"), "20001");
     EXPECT_EQ(recall(h, present_prompt, up + up + "\r"), "2000");
     EXPECT_EQ(recall(h, present_prompt, up + up + up + "\r"), "1000");
+
+    // Characters typed on two lines are two edits, though the second began
+    // where the first ended.
+    typing two(o);
+    two.type("12345" + up + "5" + undo);
+    EXPECT_EQ(two.screen.row_with_cursor(), "20001|");
+    two.type(down + undo);
+    EXPECT_EQ(two.screen.row_with_cursor(), "|");
+    EXPECT_EQ(two.screen.bells, 0);
 
     // The edited lines are kept in as many bytes as the history holds; past
     // that, the bell refuses to leave a line until its edits are taken back.
@@ -966,8 +978,41 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
     EXPECT_EQ(u.screen.bells, 1);
 }
 
+// What the program keeps from one line to the next is the history and the
+// kill buffer only: no edit of the last line to undo, no edit of a recalled
+// line that was left without Enter.
+TEST(line_editor, a_new_line_keeps_only_the_history_and_the_kill_buffer)
+{
+    auto run = std::make_unique<session>();
+    give(*run, present_prompt, "1000\r");
+    EXPECT_EQ(give(*run, present_prompt, up + "5" + down + "12 34\x17\r"), "12 ");
+    options o;
+    o.run = run.get();
+    typing t(o);
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 1);
+    EXPECT_EQ(t.line(), "");
+    t.type(up);
+    EXPECT_EQ(t.screen.row_with_cursor(), "12 |");
+    t.type(up);
+    EXPECT_EQ(t.screen.row_with_cursor(), "1000|");
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 2);
+    t.type(yank);
+    EXPECT_EQ(t.screen.row_with_cursor(), "100034|");
+}
+
 TEST(line_editor, the_history_keeps_the_newest_lines)
 {
+    // A line equal to an older one is kept again, and the older one stays.
+    auto equal = std::make_unique<session>();
+    for (const char* line : { "1\r", "2\r", "1\r" }) {
+        give(*equal, present_prompt, line);
+    }
+    EXPECT_EQ(recall(*equal, present_prompt, up + "\r"), "1");
+    EXPECT_EQ(recall(*equal, present_prompt, up + up + "\r"), "2");
+    EXPECT_EQ(recall(*equal, present_prompt, up + up + up + "\r"), "1");
+
     auto history = std::make_unique<session>();
     const std::size_t given = edit_history::most_lines + 5;
     for (std::size_t i = 1; i <= given; ++i) {
@@ -984,8 +1029,14 @@ TEST(line_editor, the_history_keeps_the_newest_lines)
     const auto fit = static_cast<char>(edit_history::pool_size / 1000);
     EXPECT_EQ(recall(*long_lines, present_prompt, times(25, esc("[A")) + "\r"), std::string(1000, 't' + 1 - fit));
     EXPECT_EQ(recall(*long_lines, present_prompt, esc("[A") + "\r"), std::string(1000, 't'));
+    // Down from the newest goes back to the line being typed: past the
+    // newest there is nothing, though the oldest were dropped.
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + down + "\r"), "7");
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + up + down + down + down + "\r"), "7");
     give(*long_lines, present_prompt, std::string(line_editor::capacity, 'z') + "\r");
     EXPECT_EQ(recall(*long_lines, present_prompt, esc("[A") + "\r"), std::string(line_editor::capacity, 'z'));
+    // Four dropped at once for it: still nothing past the newest.
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + down + "\r"), "7");
 }
 
 TEST(line_editor, a_long_line_scrolls_within_one_row)
@@ -1016,14 +1067,19 @@ TEST(line_editor, a_long_line_scrolls_within_one_row)
     typing fits(10);
     fits.type("abcdefghi"); // nine characters: scrolled while the cursor is after them
     EXPECT_NE(fits.screen.text(fits.screen.y), "abcdefghi");
-    fits.type("\r");
-    EXPECT_EQ(fits.finished(), "abcdefghi");
-    EXPECT_EQ(fits.screen.wraps, 0);
-    // Two rows exactly: the line end goes on from the row after them.
-    typing two(10);
-    two.type("abcdefghijklmnopqrst\r");
-    EXPECT_EQ(two.finished(), "abcdefghijklmnopqrst");
-    EXPECT_EQ(two.screen.wraps, 1);
+    // Whole after Enter at every length about the window's width and twice
+    // it: a line as wide as the window, or two rows, ends its last row and
+    // the line end goes on from the row after it.
+    for (const std::size_t length : { 9U, 10U, 11U, 19U, 20U, 21U }) {
+        for (const char* const keys : { "\r", "\x01\r" }) { // the cursor at the end, at the start
+            SCOPED_TRACE(testing::Message() << length << " " << testing::PrintToString(keys));
+            typing whole(10);
+            const std::string line = times(3, "abcdefghijklmnopqrstuvwxyz").substr(0, length);
+            whole.type(line + keys);
+            EXPECT_EQ(whole.finished(), line);
+            EXPECT_EQ(whole.screen.wraps, static_cast<int>((length - 1) / 10));
+        }
+    }
 }
 
 // Ctrl-L, and a continue after a stop at the same width: the row cleared,
@@ -1188,6 +1244,24 @@ TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
     }
 }
 
+// The row of a terminal that cuts its rows is cut at the narrowest width the
+// window had until the terminal answers: widened since, the cursor's column
+// there (29 of 30) still means a cut row, though rewrapping at the new width
+// (40) could have put it there too.
+TEST(line_editor, the_narrowest_width_counts_until_the_answer)
+{
+    options o;
+    o.rewraps = false;
+    typing t(o);
+    t.answer_at_once = false;
+    t.type(times(7, "0123456789") + "\x02");
+    t.resize(30);
+    t.resize(40);
+    t.answer();
+    t.check_row();
+    EXPECT_EQ(t.screen.row_with_cursor(), "0123456789012345678|9");
+}
+
 TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
 {
     auto memory = std::make_unique<session>();
@@ -1231,6 +1305,10 @@ TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)
     enter.resize(30);
     EXPECT_EQ(enter.type("\r"), edit_step::line_done);
     EXPECT_EQ(enter.finished(), times(7, "0123456789"));
+    // Its answer comes late, to a key read after the line: no key pressed.
+    const std::string late = enter.screen.answers;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
+    EXPECT_TRUE(console::edit_drops_answer(enter.run->memory, bytes, late.size()));
 
     typing wider;
     wider.answer_at_once = false;
