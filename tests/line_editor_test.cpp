@@ -162,7 +162,9 @@ struct typing {
     // its character (the whole line if it fits); nothing below.
     void check_row() const
     {
-        ASSERT_EQ(console::testing::row_fault(screen, before, console::edit_line(*editor), editor->line.cursor), "");
+        ASSERT_EQ(
+            console::testing::row_fault(screen, &before, before.y, console::edit_line(*editor), editor->line.cursor),
+            "");
         EXPECT_EQ(screen.wraps, 0);
     }
 
@@ -1096,6 +1098,11 @@ TEST(line_editor, redraw_in_place)
     EXPECT_EQ(t.output, "\r" + std::string(30, ' ') + "\r1000\b");
     EXPECT_EQ(t.type("\r"), edit_step::line_done);
     EXPECT_EQ(t.line(), "1000");
+
+    // On a row of one column, one space: a second would wrap to the next row.
+    typing one(1);
+    one.type("12\x02\x0c");
+    EXPECT_EQ(one.screen.row_with_cursor(), "|2");
 }
 
 // Seventy characters typed on 80 columns, the cursor put `column` characters

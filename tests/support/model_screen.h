@@ -47,7 +47,8 @@ inline char32_t decoded(std::string_view s)
 // A terminal's screen, as tall as it needs to be: rows of cells, the cursor,
 // and a row's end that wraps onto the next. \r goes to the left edge, \b one
 // column left, "\n" to the left edge of the next row (as the terminal's
-// usual output settings show it), text fills a cell a character (two for a
+// usual output settings show it), \t to the next tab stop of eight columns,
+// text fills a cell a character (two for a
 // wide one, none for one that joins the one before); a character written in
 // the last column leaves the cursor there, and the next one wraps to the
 // next row. ESC [ n A goes up, ESC [ J clears from the cursor to the end,
@@ -94,6 +95,9 @@ struct model_screen {
                 pending = false;
             } else if (c == '\b') {
                 x = x > 0 ? x - 1 : 0;
+                pending = false;
+            } else if (c == '\t') {
+                x = std::min((x / 8 + 1) * 8, columns - 1);
                 pending = false;
             } else if (c == '\a') {
                 ++bells;
@@ -265,6 +269,15 @@ struct model_screen {
         columns = width;
     }
 
+    // Forgets the rows above the last `count`, as they scroll out of reach
+    // (never the cursor's).
+    void keep_last(std::size_t count)
+    {
+        const std::size_t drop = std::min(y, rows.size() > count ? rows.size() - count : 0);
+        rows.erase(rows.begin(), rows.begin() + static_cast<long>(drop));
+        y -= drop;
+    }
+
     std::string cell_text(const std::string& cell) const
     {
         return cell == wide_half ? "" : cell.empty() ? " " : cell;
@@ -306,24 +319,23 @@ struct model_screen {
 };
 
 // What is wrong with the screen while a line is edited, or "" if nothing:
-// above the line's row, the rows as `before` (the same terminal, given the
-// same output before the line, and nothing of it) shows them; on its row, a
-// window of `line`, at most columns - 1 characters, with the cursor on the
-// character at byte `cursor` (the whole line if it fits); nothing below.
-inline std::string row_fault(
-    const model_screen& screen, const model_screen& before, std::string_view line, std::size_t cursor)
+// the line on row `line_row`; above the line's first row, the rows as
+// `before` (the same terminal, given the same output before the line, and
+// nothing of it) shows them, unless it is null (the window has not changed
+// since the line began: nothing above can have); on its row, a window of
+// `line`, at most columns - 1 characters, with the cursor on the character at
+// byte `cursor` (the whole line if it fits); nothing below.
+inline std::string row_fault(const model_screen& screen, const model_screen* before, std::size_t line_row,
+    std::string_view line, std::size_t cursor)
 {
     const auto message = [&](const std::string& what) { return what + " in \"" + screen.row_with_cursor() + "\""; };
-    if (screen.y != before.y) {
-        return message("the line's row moved from " + std::to_string(before.y) + " to " + std::to_string(screen.y));
+    if (screen.y != line_row) {
+        return message("the line's row moved from " + std::to_string(line_row) + " to " + std::to_string(screen.y));
     }
-    if (screen.rows.size() < before.y) {
-        return message("rows lost");
-    }
-    for (std::size_t r = 0; r < before.y; ++r) {
-        if (screen.text(r) != before.text(r)) {
+    for (std::size_t r = 0; before != nullptr && r < before->y; ++r) {
+        if (screen.rows[r].cells != before->rows[r].cells) {
             return message("row " + std::to_string(r) + " above the line is \"" + screen.text(r) + "\", not \""
-                + before.text(r) + "\"");
+                + before->text(r) + "\"");
         }
     }
     for (std::size_t r = screen.y + 1; r < screen.rows.size(); ++r) {
@@ -331,17 +343,15 @@ inline std::string row_fault(
             return message("row " + std::to_string(r) + " below the line holds \"" + screen.text(r) + "\"");
         }
     }
-    // Where each character starts, and the end.
-    std::vector<std::size_t> starts;
-    std::size_t at = 0; // the cursor's character
+    // The line's characters, and the cursor's.
+    std::size_t size = 0;
+    std::size_t at = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (!continuation_byte(line[i])) {
-            starts.push_back(i);
+            ++size;
             at += i < cursor ? 1U : 0U;
         }
     }
-    const std::size_t size = starts.size();
-    starts.push_back(line.size());
     const std::size_t width = screen.columns > 1 ? screen.columns - 1 : 1;
     if (screen.x > at || screen.x >= width) {
         return message("the cursor in column " + std::to_string(screen.x) + " for character " + std::to_string(at));
@@ -350,17 +360,24 @@ inline std::string row_fault(
     if (size < width && scroll != 0) {
         return message("a line that fits, scrolled");
     }
-    // The last column holds no character of the line (else the next one
-    // would wrap); it keeps what it held, or a redraw's blank.
-    for (std::size_t i = 0; i < width; ++i) {
-        const std::string& cell = screen.rows[screen.y].cells[i];
-        if (scroll + i < size) {
-            const std::size_t k = scroll + i;
-            if (cell != line.substr(starts[k], starts[k + 1] - starts[k])) {
-                return message("column " + std::to_string(i) + " is not character " + std::to_string(k));
-            }
-        } else if (!cell.empty() && cell != " ") {
-            return message("column " + std::to_string(i) + " past the line holds \"" + cell + "\"");
+    // The row shows the characters from `scroll` on; the last column holds
+    // none of the line (else the next one would wrap): it keeps what it held,
+    // or a redraw's blank.
+    const std::vector<std::string>& cells = screen.rows[screen.y].cells;
+    std::size_t k = 0; // the character at `i`
+    for (std::size_t i = 0; i < line.size() && k < scroll + width; ++k) {
+        std::size_t end = i + 1;
+        while (end < line.size() && continuation_byte(line[end])) {
+            ++end;
+        }
+        if (k >= scroll && cells[k - scroll] != line.substr(i, end - i)) {
+            return message("column " + std::to_string(k - scroll) + " is not character " + std::to_string(k));
+        }
+        i = end;
+    }
+    for (std::size_t column = k - std::min(k, scroll); column < width; ++column) {
+        if (!cells[column].empty() && cells[column] != " ") {
+            return message("column " + std::to_string(column) + " past the line holds \"" + cells[column] + "\"");
         }
     }
     if (screen.others != 0) {

@@ -172,11 +172,12 @@ void redraw(view& v, const line& l, output_buffer& screen)
     place(v, l);
     // What the row holds is not known (the shell may have written on it, or
     // the terminal kept what fits of the old row): clear all of it, the last
-    // column too. A terminal keeps the cursor on that column until the next
-    // character comes, and the carriage return after it goes back to the
-    // left edge of the same row.
+    // column too, and no more (a row of one column takes one space). A
+    // terminal keeps the cursor on that column until the next character
+    // comes, and the carriage return after it goes back to the left edge of
+    // the same row.
     put_char(screen, '\r');
-    for (std::size_t i = 0; i <= visible_width(v.columns); ++i) {
+    for (std::size_t i = 0; i < v.columns; ++i) {
         put_char(screen, ' ');
     }
     put_char(screen, '\r');
