@@ -518,13 +518,13 @@ bool waits()
         mismatch("the line wrapped onto the next row");
     }
     if (r.resized) {
-        // As for a line brought back: all of it if it fits, else the cursor
-        // in the middle of the row.
+        // All of it if it fits, else from its start if the cursor is within
+        // the row's width of it, else the cursor in the middle of the row.
         const std::string_view line = console::edit_line(in_step);
         const std::size_t size = console::edit::characters(in_step.line, 0, line.size());
         const std::size_t at = console::edit::characters(in_step.line, 0, in_step.line.cursor);
         const std::size_t width = r.screen.columns > 1 ? r.screen.columns - 1 : 1;
-        const std::size_t fresh = size < width || at <= width / 2 ? 0 : at - width / 2;
+        const std::size_t fresh = size < width || at < width ? 0 : at - width / 2;
         if (at - r.screen.x != fresh) {
             mismatch(
                 "after a new width the row shows \"" + r.screen.row_with_cursor() + "\", not the line placed afresh");

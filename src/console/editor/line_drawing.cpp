@@ -94,9 +94,8 @@ void settle(view& v, answers& a, const line& l, std::size_t up, output_buffer& s
     a.late += v.asked;
     v.asked = 0;
     v.columns = v.latest;
-    // The window placed afresh for the new width, as for a line brought
-    // back: one kept from a narrower window would show only a part of what
-    // fits.
+    // The window placed afresh for the new width: one kept from a narrower
+    // window would show only a part of what fits.
     v.scroll = 0;
     place(v, l);
     draw(v, l, 0, screen);

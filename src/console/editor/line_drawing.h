@@ -64,7 +64,8 @@ void redraw(view& v, const line& l, output_buffer& screen);
 void finish(view& v, answers& a, const line& l, output_buffer& screen);
 
 // The screen is now `columns` wide (0: 80), or the program went on after a
-// stop: the window placed afresh (as for a line brought back) and drawn
+// stop: the window placed afresh (the line from its start if the cursor is
+// within the row's width of it, else the cursor in the middle) and drawn
 // again for the new width, asking the terminal first where the cursor went
 // when it stood past the new width, unless the terminal failed to answer
 // before.
