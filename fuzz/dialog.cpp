@@ -548,11 +548,11 @@ bool waits()
             r.before.pending = false;
             r.before_made = true;
         }
+        r.resized = e.columns != console::testing::memory.columns; // else as a continue
         r.screen.resize(e.columns);
         r.before.resize(e.columns);
         console::testing::memory.columns = e.columns;
         r.moved = true;
-        r.resized = true;
     }
     console::edit_redraw(in_step, console::testing::memory.columns, in_step_screen);
     return true;
