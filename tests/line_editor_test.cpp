@@ -290,6 +290,7 @@ TEST(line_editor, moves_and_inserts_anywhere)
         { "ac" + esc("OD") + "b", "ab|c" },
         { "ac" + esc("[1;2D") + "b", "ab|c" }, // with Shift
         { "ac" + esc("[d") + "b", "ab|c" }, // with Shift, rxvt
+        { "ac\x01" + esc("[c") + "b", "ab|c" },
         { "abc" + left + left + left + left + "x", "x|abc" }, // no further than the start
         { "abc\x01\x06\x06y", "aby|c" },
         { "abc\x01" + right + esc("OC") + esc("[1;2C") + right + right + "y", "abcy|" }, // no further than the end
@@ -367,7 +368,16 @@ TEST(line_editor, moves_by_words)
         // A number is one word, its sign and its exponent's with it.
         { "-1.5e3" + alt_b, "|-1.5e3" }, { "-1.5e3\x01" + alt_f, "-1.5e3|" }, { "1000 -5" + alt_b, "1000 |-5" },
         { "2e-5 x\x01" + alt_f, "2e-5| x" }, { "a - b" + alt_b + alt_b, "|a - b" }, { "1+" + alt_b, "|1+" },
-        { "1,5" + alt_b, "1,|5" },
+        { "1,5" + alt_b, "1,|5" }, { "AZ bz" + alt_b + alt_b, "|AZ bz" },
+        { "2\xc3\x97"
+          "3" + alt_b,
+            "2\xc3\x97|3" }, // the multiplication sign
+        { "8\xc3\xb7"
+          "4" + alt_b,
+            "8\xc3\xb7|4" }, // the division sign
+        { "a\xef\xbf\xbd"
+          "b" + alt_b,
+            "a\xef\xbf\xbd|b" }, // the replacement character, a special
         // Letters beyond ASCII are letters; signs and spaces are not.
         { "\xc3\xa9"
           "1 \xe2\x82\xac"
@@ -711,6 +721,7 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
         esc("[G"), // keypad 5, Linux console
         esc("[200~"), // bracketed paste start
         esc("[27;5;13~"), // Ctrl-Enter, modifyOtherKeys
+        esc("[1000007~"), // a parameter too large for any key
         esc("[?1A"), // private parameters
         esc("[1 A"), // an intermediate byte
         esc("OM"), // keypad Enter in application mode
@@ -878,6 +889,7 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     EXPECT_EQ(recall(h, present_prompt, times(4, up) + "\r"), "1000");
     EXPECT_EQ(recall(h, years_prompt, up + "\r"), "20");
     EXPECT_EQ(recall(h, years_prompt, esc("OA") + esc("[1;5A") + "\r"), "10");
+    EXPECT_EQ(recall(h, years_prompt, esc("Oa") + esc("[a") + esc("Ob") + "\r"), "20"); // rxvt, Ctrl and Shift
     EXPECT_EQ(recall(h, present_prompt, up + up + down + "\r"), "2000");
     EXPECT_EQ(recall(h, present_prompt, "12" + up + up + down + down + "\r"), "12");
     EXPECT_EQ(recall(h, present_prompt, "12" + down + "\r"), "12");
@@ -1243,6 +1255,9 @@ TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
         t.resize(30); // again before the answer: the last answer decides
         EXPECT_TRUE(console::edit_awaits_answer(*t.editor));
         t.type("ab\x7f");
+        // Reports that answer nothing: not taken for the answer.
+        t.type(esc("[123R") + esc("[0;5R") + esc("[5;0R") + esc("[1;2;3R") + esc("[;R") + esc("O1;2R")
+            + esc("[1234567;5R"));
         EXPECT_EQ(t.output, "\x1b[6n\x1b[6n"); // nothing drawn yet
         t.answer();
         EXPECT_FALSE(console::edit_awaits_answer(*t.editor));
@@ -1316,6 +1331,13 @@ TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)
     const std::string late = enter.screen.answers;
     const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
     EXPECT_TRUE(console::edit_drops_answer(enter.run->memory, bytes, late.size()));
+    // Once the line is done, nothing waits, and nothing is drawn.
+    EXPECT_FALSE(console::edit_awaits_answer(*enter.editor));
+    enter.output.clear();
+    console::edit_redraw(*enter.editor, 50, *enter.out);
+    console::edit_unanswered(*enter.editor, *enter.out);
+    enter.take_output();
+    EXPECT_EQ(enter.output, "");
 
     typing wider;
     wider.answer_at_once = false;

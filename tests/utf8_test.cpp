@@ -185,6 +185,8 @@ TEST(utf8, one_column_or_not)
     } cases[] = {
         { U'a', true }, // ASCII
         { U'\t', false }, // a control
+        { 0x7F, false }, // DEL
+        { 0x85, false }, // a C1 control, before the first character of the table
         { 0xA0, true }, // no-break space, the first after the C1 controls
         { 0xAD, false }, // soft hyphen, a format character
         { 0xE9, true }, // é

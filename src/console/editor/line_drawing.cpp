@@ -244,13 +244,14 @@ bool answered(view& v, answers& a, const line& l, const unsigned char* key, std:
     }
     // Rewrapped at `now` columns, the row's start is `up` rows above the
     // cursor, in the column `rewrapped`; cut at the narrowest width, the
-    // cursor is on the same row, no further right than that width allows.
+    // cursor is on the same row, in that width's last column (it stood past
+    // it, or the editor would not have asked).
     // Only a column that rewrapping alone explains moves the drawing up. The
     // left edge is not one: a shell leaves the cursor there after a stop.
     const std::size_t now = v.latest;
     const std::size_t rewrapped = v.column % now;
     const std::size_t up = v.column / now;
-    const std::size_t cut = v.column < v.narrowest ? v.column : v.narrowest - 1;
+    const std::size_t cut = v.narrowest - 1;
     const bool moved = column == rewrapped && rewrapped != cut && rewrapped != 0;
     settle(v, a, l, moved ? up : 0, screen);
     return true;

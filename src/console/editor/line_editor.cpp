@@ -109,8 +109,7 @@ void edit_start(line_editor& e, edit_memory& m, std::string_view prompt, const e
 
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen)
 {
-    if (e.state != edit_step::editing || size == 0
-        || edit::answered(e.view, e.memory->answers, e.line, key, size, screen)) {
+    if (e.state != edit_step::editing || edit::answered(e.view, e.memory->answers, e.line, key, size, screen)) {
         return e.state;
     }
     const bool pair = e.prefix;
@@ -119,9 +118,6 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
     // Any key but a kill ends a run of kills, one that does nothing too.
     const bool append = e.killing;
     e.killing = false;
-    if (a == action::none) {
-        return e.state;
-    }
     edit::line& l = e.line;
     const std::uint16_t which = e.recall.shown;
     switch (a) {
@@ -169,7 +165,8 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
         }
         [[fallthrough]]; // on a line with text, it deletes as Delete does
     case action::erase_under:
-        if (l.cursor < l.size && edit::remove(l, e.undo, which, l.cursor, edit::next(l, l.cursor))) {
+        if (l.cursor < l.size) {
+            edit::remove(l, e.undo, which, l.cursor, edit::next(l, l.cursor));
             edit::refresh(e.view, l, screen);
         }
         break;
