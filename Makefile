@@ -134,14 +134,18 @@ lint:
 # libFuzzer over the input model, the whole dialog and the number
 # conversions against the C library, FUZZ_SECONDS each;
 # new inputs go to build/fuzz/corpus, findings to build/fuzz/ (and fail).
+# The dialog's inputs go up to 8 KiB from the start, sessions with lines of
+# thousands of bytes; libFuzzer would keep them as short as its longest seed,
+# and grow them only slowly.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@tools/setup fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	@for target in input_model dialog conversions; do \
+	  longest=$$([ $$target = dialog ] && echo -max_len=8192 -len_control=0); \
 	  mkdir -p build/fuzz/corpus/$$target && \
-	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  build/fuzz/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 $$longest \
 	    -artifact_prefix=build/fuzz/$$target- build/fuzz/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 

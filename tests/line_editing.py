@@ -21,6 +21,7 @@ usage: line_editing.py PROGRAM [WORD...]   (only the scenarios whose name
 holds a WORD; a WORD that no name holds is an error, status 2); exits 77
 (skipped) without tmux."""
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
@@ -397,6 +398,73 @@ def no_stray_row(w, row):
         raise Failure("rows around the line:\n" + "\n".join(visible[max(0, y - 3):]))
 
 
+def one_column_runs():
+    """The runs of characters from U+00A0 on that the editor takes, as its
+    table (src/console/text/widths.inc) lists them: (first, last)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "console", "text", "widths.inc")
+    with open(path, encoding="utf-8") as f:
+        return [(int(a, 16), int(b, 16)) for a, b in re.findall(r"\{ 0x([0-9A-F]+), 0x([0-9A-F]+) \}", f.read())]
+
+
+@scenario
+def the_terminal_draws_each_character_taken_in_one_column(w):
+    # The first and last character of each run the editor takes, and the one
+    # before and after it, which it refuses: the row shows the first ones,
+    # the cursor one column after each, as tmux draws them.
+    taken, refused = [], []
+    for first, last in one_column_runs():
+        taken += sorted({first, last})
+        refused += [c for c in (first - 1, last + 1) if c >= 0xA0 and not 0xD800 <= c <= 0xDFFF and c <= 0x10FFFF]
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    for start in range(0, len(taken), 60):
+        batch = taken[start:start + 60]
+        keys = "".join(chr(c) + (chr(refused[start + i]) if start + i < len(refused) else "")
+                       for i, c in enumerate(batch))
+        w.send_bytes(keys.encode())
+        try:
+            w.wait_row("".join(chr(c) for c in batch) + "|")
+        except Failure as e:
+            raise Failure(f"U+{batch[0]:04X} to U+{batch[-1]:04X}: {e}") from None
+        w.keys("C-u")
+        w.wait_row("|")
+    # A mark drawn in no column is refused: Backspace then takes the 2, as
+    # the row shows.
+    w.type_text("12\u061c")
+    w.keys("BSpace")
+    w.type_text("0")
+    w.wait_row("10|")
+    report_shows(w, "\r5\r10\r", PRESENT_IS, ["10.00"])
+
+
+@scenario
+def widening_shows_the_line_at_once_and_narrowing_leaves_the_prompt(w):
+    w.type_text("f")
+    prompt(w, PROMPT_PRESENT)
+    # 100 digits at 80 columns, then 13, then 80 again: the row shows as much
+    # as 80 columns hold at once, the cursor in its middle.
+    digits = "0123456789" * 10
+    w.type_text(digits)
+    w.wait_row(digits[40:] + "|")
+    tmux("resize-window", "-t", w.name, "-x", "13")
+    w.wait_row("456789|")
+    tmux("resize-window", "-t", w.name, "-x", "80")
+    w.wait_row(digits[61:] + "|")
+    w.keys("C-u")
+    w.wait_row("|")
+    # Marks drawn in no column are refused, so that the rows the editor
+    # counts after a narrowing are the terminal's, and the prompt stays.
+    w.type_text("12345" + "\u061c" * 10 + digits[:40])
+    w.wait_row("12345" + digits[:40] + "|")
+    tmux("resize-window", "-t", w.name, "-x", "10")
+    w.wait(lambda: w.cursor_row().endswith("789|") and len(w.cursor_row()) <= 10, "the line drawn again at 10 columns")
+    rows = w.rows()
+    if PROMPT_PRESENT not in rows:
+        raise Failure("the prompt was written over:\n" + "\n".join(rows[-8:]))
+    w.keys("C-u")
+    report_shows(w, "2000\r5\r10\r", PRESENT_IS, ["2000.00"])
+
+
 # A session as steps: the keys, and the text that shows once the program
 # has taken them and waits again.
 SESSION = [
@@ -542,6 +610,9 @@ SCENARIOS = [
     ("an edit to a recalled number lasts until Enter", an_edit_to_a_recalled_number_lasts_until_enter),
     ("a long line stays whole; a narrower window leaves no stray row",
      a_long_line_stays_whole_and_a_narrower_window_leaves_no_stray_row),
+    ("each character taken is drawn in one column", the_terminal_draws_each_character_taken_in_one_column),
+    ("widening shows the line at once; narrowing keeps the prompt",
+     widening_shows_the_line_at_once_and_narrowing_leaves_the_prompt),
     ("Ctrl-Z where the system discards the stop",
      lambda: ctrl_z_with_no_shell_to_stop_for_leaves_the_editor_as_it_was(run="exec ")),
     ("the user's erase, kill and word-erase characters",

@@ -4,6 +4,7 @@
 // kitty) or cutting them (as xterm), and answering where its cursor is.
 #include "console/editor/line_editor.h"
 #include "console/keys.h"
+#include "support/model_screen.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using console::edit_memory;
 using console::edit_step;
 using console::line_editor;
 using console::output_buffer;
+using console::testing::model_screen;
 
 constexpr edit_keys standard = console::default_edit_keys;
 
@@ -57,218 +59,17 @@ std::vector<std::string> characters(std::string_view text)
     return list;
 }
 
-// A terminal's screen, as tall as it needs to be: rows of cells, the cursor,
-// and a row's end that wraps onto the next. \r goes to the left edge, \b one
-// column left, "\n" to the left edge of the next row (as the terminal's
-// usual output settings show it), text fills a cell a character; a character
-// written in the last column leaves the cursor there, and the next one wraps
-// to the next row. ESC [ n A goes up, ESC [ J clears from the cursor to the
-// end, ESC [ 6 n is answered in `answers`; anything else is a fault.
-struct model_screen {
-    struct row {
-        std::vector<std::string> cells; // "" where nothing was written
-        bool wraps = false; // its end goes on in the next row
-    };
-
-    model_screen(std::size_t width, bool rewrapping)
-        : columns(width)
-        , rewraps(rewrapping)
-    {
-        reach(0);
-    }
-
-    void reach(std::size_t r)
-    {
-        while (rows.size() <= r) {
-            rows.push_back({ std::vector<std::string>(columns), false });
-        }
-    }
-
-    void apply(std::string_view bytes)
-    {
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const char b = bytes[i];
-            const auto c = static_cast<unsigned char>(b);
-            if (c == 0x1B) {
-                i = sequence(bytes, i);
-            } else if (c == '\r') {
-                x = 0;
-                pending = false;
-            } else if (c == '\n') {
-                x = 0;
-                reach(++y);
-                pending = false;
-            } else if (c == '\b') {
-                x = x > 0 ? x - 1 : 0;
-                pending = false;
-            } else if (c == '\a') {
-                ++bells;
-            } else if (continuation(b) && last != nullptr && !last->empty()
-                && static_cast<unsigned char>((*last)[0]) >= 0xC2) {
-                *last += b;
-            } else if ((c >= 0x20 && c < 0x7F) || (c >= 0xC2 && c <= 0xF4)) {
-                character(std::string(1, b));
-            } else {
-                ++others;
-            }
-        }
-    }
-
-    void character(const std::string& cell)
-    {
-        if (pending) {
-            rows[y].wraps = true;
-            reach(++y);
-            x = 0;
-            pending = false;
-            ++wraps;
-        }
-        rows[y].cells[x] = cell;
-        last = &rows[y].cells[x];
-        if (x + 1 < columns) {
-            ++x;
-        } else {
-            pending = true;
-        }
-    }
-
-    // The escape sequence at `at`; returns where it ends.
-    std::size_t sequence(std::string_view bytes, std::size_t at)
-    {
-        std::size_t end = at + 2;
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
-            ++end;
-        }
-        if (at + 1 >= bytes.size() || bytes[at + 1] != '[' || end >= bytes.size()) {
-            ++others;
-            return bytes.size();
-        }
-        const std::string number(bytes.substr(at + 2, end - at - 2));
-        const std::size_t n = number.empty() ? 0 : std::stoul(number);
-        pending = false;
-        last = nullptr;
-        switch (bytes[end]) {
-        case 'A':
-            y -= std::min(y, std::max<std::size_t>(n, 1));
-            break;
-        case 'J':
-            if (n != 0) {
-                ++others;
-            }
-            std::fill(rows[y].cells.begin() + static_cast<long>(x), rows[y].cells.end(), "");
-            rows[y].wraps = false;
-            rows.resize(y + 1);
-            break;
-        case 'n':
-            if (n == 6) {
-                answers += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "R";
-            } else {
-                ++others;
-            }
-            break;
-        default:
-            ++others;
-        }
-        return end;
-    }
-
-    // The window's new width. Rewrapping, each run of rows that wrap is laid
-    // out again in the new width and the cursor keeps its place in its text;
-    // cutting, each row keeps what fits and the cursor stays on its row.
-    void resize(std::size_t width)
-    {
-        pending = false;
-        last = nullptr;
-        if (!rewraps) {
-            for (row& r : rows) {
-                r.cells.resize(width);
-            }
-            x = std::min(x, width - 1);
-            columns = width;
-            return;
-        }
-        std::vector<row> laid;
-        std::size_t new_x = 0;
-        std::size_t new_y = 0;
-        for (std::size_t first = 0; first < rows.size();) {
-            std::size_t end = first;
-            while (rows[end].wraps && end + 1 < rows.size()) {
-                ++end;
-            }
-            std::vector<std::string> text;
-            std::size_t cursor = std::string::npos;
-            for (std::size_t r = first; r <= end; ++r) {
-                if (r == y) {
-                    cursor = text.size() + x;
-                }
-                std::size_t used = columns;
-                if (r == end) {
-                    while (used > 0 && rows[r].cells[used - 1].empty()) {
-                        --used;
-                    }
-                }
-                text.insert(text.end(), rows[r].cells.begin(), rows[r].cells.begin() + static_cast<long>(used));
-            }
-            std::size_t count = std::max<std::size_t>(1, (text.size() + width - 1) / width);
-            if (cursor != std::string::npos) {
-                count = std::max(count, cursor / width + 1);
-                new_y = laid.size() + cursor / width;
-                new_x = cursor % width;
-            }
-            for (std::size_t k = 0; k < count; ++k) {
-                row r{ std::vector<std::string>(width), k + 1 < count };
-                for (std::size_t i = 0; i < width && k * width + i < text.size(); ++i) {
-                    r.cells[i] = text[k * width + i];
-                }
-                laid.push_back(r);
-            }
-            first = end + 1;
-        }
-        rows = laid;
-        x = new_x;
-        y = new_y;
-        columns = width;
-    }
-
-    std::string text(std::size_t r) const
-    {
-        std::string t;
-        for (const std::string& cell : rows[r].cells) {
-            t += cell.empty() ? " " : cell;
-        }
-        return t.substr(0, t.find_last_not_of(' ') + 1);
-    }
-
-    // The cursor's row, with '|' where the cursor is.
-    std::string row_with_cursor() const
-    {
-        std::string t;
-        for (std::size_t i = 0; i < columns; ++i) {
-            if (i == x) {
-                t += '|';
-            }
-            t += rows[y].cells[i].empty() ? " " : rows[y].cells[i];
-        }
-        return t.substr(0, t.find_last_not_of(' ') + 1);
-    }
-
-    std::size_t columns;
-    bool rewraps;
-    std::vector<row> rows;
-    std::size_t x = 0;
-    std::size_t y = 0;
-    bool pending = false; // the cursor waits in the last column
-    std::string* last = nullptr; // the cell last written, for the rest of its character
-    int bells = 0;
-    int others = 0;
-    int wraps = 0;
-    std::string answers; // what the terminal sends back
+// What the program keeps for the run, as terminal.cpp keeps it: one editor,
+// started again for each line, and what it remembers from line to line.
+struct session {
+    line_editor editor;
+    edit_memory memory;
 };
 
 struct options {
     std::size_t columns = 80;
     edit_keys keys = standard;
-    edit_memory* memory = nullptr;
+    session* run = nullptr; // the run the line is typed in; else one of its own
     std::string_view prompt = present_prompt;
     bool rewraps = true; // the terminal rewraps its rows, as tmux; else it cuts them, as xterm
 };
@@ -278,7 +79,9 @@ struct options {
 // alone whatever the window does.
 struct typing {
     explicit typing(const options& o = {})
-        : columns(o.columns)
+        : run(o.run != nullptr ? o.run : own_run.get())
+        , editor(&run->editor)
+        , columns(o.columns)
         , screen(o.columns, o.rewraps)
         , before(o.columns, o.rewraps)
     {
@@ -288,7 +91,7 @@ struct typing {
         screen.apply(above);
         before.apply(above);
         screen.wraps = 0; // the heading's, on a narrow screen
-        console::edit_start(*editor, o.memory != nullptr ? *o.memory : *own_memory, o.prompt, o.keys, o.columns);
+        console::edit_start(*editor, run->memory, o.prompt, o.keys, o.columns);
     }
 
     explicit typing(std::size_t width)
@@ -359,44 +162,9 @@ struct typing {
     // its character (the whole line if it fits); nothing below.
     void check_row() const
     {
-        ASSERT_EQ(screen.y, before.y) << "the line's row moved: " << screen.row_with_cursor();
-        check_above();
-        for (std::size_t r = screen.y + 1; r < screen.rows.size(); ++r) {
-            ASSERT_EQ(screen.text(r), "") << "row " << r << " below the line";
-        }
-        // Where each character starts, and the end.
-        const std::string_view text = console::edit_line(*editor);
-        std::vector<std::size_t> starts;
-        std::size_t cursor = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (!continuation(text[i])) {
-                starts.push_back(i);
-                cursor += i < editor->line.cursor ? 1U : 0U;
-            }
-        }
-        const std::size_t size = starts.size();
-        starts.push_back(text.size());
-
-        const std::size_t width = columns > 1 ? columns - 1 : 1;
-        ASSERT_LE(screen.x, cursor);
-        ASSERT_LT(screen.x, width);
-        const std::size_t scroll = cursor - screen.x;
-        if (size < width) {
-            EXPECT_EQ(scroll, 0U);
-        }
-        // The last column holds no character of the line (else the next one
-        // would wrap); it keeps what it held, or a redraw's blank.
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::string& cell = screen.rows[screen.y].cells[i];
-            if (scroll + i < size) {
-                const std::size_t k = scroll + i;
-                ASSERT_EQ(cell, text.substr(starts[k], starts[k + 1] - starts[k]))
-                    << "column " << i << " of " << screen.row_with_cursor();
-            } else {
-                ASSERT_TRUE(cell.empty() || cell == " ") << "column " << i << " of " << screen.row_with_cursor();
-            }
-        }
-        EXPECT_EQ(screen.others, 0);
+        ASSERT_EQ(
+            console::testing::row_fault(screen, &before, before.y, console::edit_line(*editor), editor->line.cursor),
+            "");
         EXPECT_EQ(screen.wraps, 0);
     }
 
@@ -432,11 +200,12 @@ struct typing {
         return std::string(console::edit_line(*editor));
     }
 
+    std::unique_ptr<session> own_run = std::make_unique<session>();
+    session* run;
+    line_editor* editor;
     std::size_t columns;
     bool check_each_key = true; // off for lines of thousands of keys
     bool answer_at_once = true; // the terminal answers as soon as asked
-    std::unique_ptr<line_editor> editor = std::make_unique<line_editor>();
-    std::unique_ptr<edit_memory> own_memory = std::make_unique<edit_memory>();
     std::unique_ptr<output_buffer> out = std::make_unique<output_buffer>();
     model_screen screen;
     model_screen before;
@@ -462,15 +231,18 @@ struct edit_case {
     const char* row; // with '|' at the cursor
 };
 
-// Each case typed on an 80-column screen, then Enter: the row while editing,
-// the line, and the row left on the screen; `bells` rung on the way. The
-// row shows no blanks after the line's last character.
+// Each case typed on an 80-column screen, then Enter, one line after
+// another in one run: the row while editing, the line, and the row left on
+// the screen; `bells` rung on the way. The row shows no blanks after the
+// line's last character.
 void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = standard, int bells = 0)
 {
+    auto run = std::make_unique<session>();
     for (const edit_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
         options o;
         o.keys = keys;
+        o.run = run.get();
         typing t(o);
         ASSERT_EQ(t.type(c.keys), edit_step::editing);
         const std::string row = c.row;
@@ -485,11 +257,11 @@ void expect_cases(const std::vector<edit_case>& cases, const edit_keys& keys = s
     }
 }
 
-// The line given at `prompt` with `keys`, kept in `memory`.
-std::string give(edit_memory& memory, std::string_view prompt, std::string_view keys)
+// The line given at `prompt` with `keys`, in the run `s`.
+std::string give(session& s, std::string_view prompt, std::string_view keys)
 {
     options o;
-    o.memory = &memory;
+    o.run = &s;
     o.prompt = prompt;
     typing t(o);
     t.check_each_key = false;
@@ -497,10 +269,10 @@ std::string give(edit_memory& memory, std::string_view prompt, std::string_view 
     return t.line();
 }
 
-// The same, leaving `memory` as it was.
-std::string recall(const edit_memory& memory, std::string_view prompt, std::string_view keys)
+// The same, leaving the run as it was.
+std::string recall(const session& s, std::string_view prompt, std::string_view keys)
 {
-    auto copy = std::make_unique<edit_memory>(memory);
+    auto copy = std::make_unique<session>(s);
     return give(*copy, prompt, keys);
 }
 
@@ -518,6 +290,7 @@ TEST(line_editor, moves_and_inserts_anywhere)
         { "ac" + esc("OD") + "b", "ab|c" },
         { "ac" + esc("[1;2D") + "b", "ab|c" }, // with Shift
         { "ac" + esc("[d") + "b", "ab|c" }, // with Shift, rxvt
+        { "ac\x01" + esc("[c") + "b", "ab|c" },
         { "abc" + left + left + left + left + "x", "x|abc" }, // no further than the start
         { "abc\x01\x06\x06y", "aby|c" },
         { "abc\x01" + right + esc("OC") + esc("[1;2C") + right + right + "y", "abcy|" }, // no further than the end
@@ -595,7 +368,16 @@ TEST(line_editor, moves_by_words)
         // A number is one word, its sign and its exponent's with it.
         { "-1.5e3" + alt_b, "|-1.5e3" }, { "-1.5e3\x01" + alt_f, "-1.5e3|" }, { "1000 -5" + alt_b, "1000 |-5" },
         { "2e-5 x\x01" + alt_f, "2e-5| x" }, { "a - b" + alt_b + alt_b, "|a - b" }, { "1+" + alt_b, "|1+" },
-        { "1,5" + alt_b, "1,|5" },
+        { "1,5" + alt_b, "1,|5" }, { "AZ bz" + alt_b + alt_b, "|AZ bz" },
+        { "2\xc3\x97"
+          "3" + alt_b,
+            "2\xc3\x97|3" }, // the multiplication sign
+        { "8\xc3\xb7"
+          "4" + alt_b,
+            "8\xc3\xb7|4" }, // the division sign
+        { "a\xef\xbf\xbd"
+          "b" + alt_b,
+            "a\xef\xbf\xbd|b" }, // the replacement character, a special
         // Letters beyond ASCII are letters; signs and spaces are not.
         { "\xc3\xa9"
           "1 \xe2\x82\xac"
@@ -648,14 +430,22 @@ TEST(line_editor, yanks_what_the_last_kills_took)
         { "xx\x01\x0byy\x0b" + yank, "yyxx|" }, // a kill of nothing leaves the last
         { "ab cd\x01" + alt_d + yank + yank, "abab| cd" },
         { "ab cd\x02\x18\x7f" + yank, "ab c|d" }, // Ctrl-X Backspace: to the start of the line
+        { "aa bb" + alt_backspace + "\x18\x7f" + yank, "aa bb|" }, // and in a run, before
+        // Any key but a kill starts afresh, though it does nothing else:
+        // Ctrl-@, F5, Insert, Ctrl-R, a Ctrl-X pair that means nothing.
+        { "ab cd" + alt_backspace + std::string(1, '\0') + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + esc("[15~") + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + esc("[2~") + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + "\x12" + alt_backspace + yank, "ab |" },
+        { "ab cd" + alt_backspace + "\x18x" + alt_backspace + yank, "ab |" },
     });
     expect_cases({ { "ab" + yank, "ab|" } }, standard, 1); // nothing killed yet: the bell
 
     // Kept for the run: a kill at one prompt, a yank at another.
-    auto memory = std::make_unique<edit_memory>();
+    auto memory = std::make_unique<session>();
     give(*memory, present_prompt, "12 34\x17\r");
     options o;
-    o.memory = memory.get();
+    o.run = memory.get();
     o.prompt = years_prompt;
     typing t(o);
     t.type("5" + yank);
@@ -721,6 +511,46 @@ TEST(line_editor, undoes_edit_by_edit)
     t.type(undo + undo);
     EXPECT_EQ(t.line(), "");
     EXPECT_EQ(t.screen.bells, 1);
+}
+
+// Undo keeps the last 1000 edits of a line and 16 KiB of the text they
+// removed; once older ones are forgotten, the undo after the last one kept
+// brings back the line as it was shown, at once.
+TEST(line_editor, undo_goes_back_to_the_line_as_shown_past_what_it_keeps)
+{
+    auto run = std::make_unique<session>();
+    const std::string digits(line_editor::capacity, '4');
+    give(*run, present_prompt, digits + "\r");
+    options o;
+    o.run = run.get();
+    typing t(o);
+    t.check_each_key = false;
+    // Each Ctrl-U removes 4095 bytes: the fifth makes the first forgotten.
+    t.type(up + times(4, "\x15\x19") + "\x15");
+    ASSERT_EQ(t.line(), "");
+    t.type(times(8, undo)); // back to the line as the first Ctrl-U left it
+    EXPECT_EQ(t.line(), "");
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo);
+    EXPECT_EQ(t.line(), digits);
+    EXPECT_EQ(t.screen.bells, 0);
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 1); // nothing before it
+    t.check_row();
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.line(), digits);
+
+    // So too for the line being typed, past the last 1000 edits.
+    typing typed(o);
+    typed.check_each_key = false;
+    typed.type("5" + times(1000, "\x7f" + std::string("6")));
+    typed.type(times(1000, undo));
+    EXPECT_EQ(typed.line(), "6"); // the typed 5 and its erase forgotten
+    typed.type(undo);
+    EXPECT_EQ(typed.line(), "");
+    EXPECT_EQ(typed.screen.bells, 0);
+    typed.type(undo);
+    EXPECT_EQ(typed.screen.bells, 1);
 }
 
 // Ctrl-X starts a pair of keys: Ctrl-X Ctrl-U undoes, Ctrl-X Backspace kills
@@ -799,9 +629,10 @@ TEST(line_editor, takes_every_character_the_echo_shows)
     }
 }
 
-// The editor counts one column a character; one that takes two (East Asian
-// scripts, emoji) or none (a combining accent, a joiner) would put its
-// drawing out of step with the screen, so it is refused with the bell.
+// The editor counts one column a character; one that the terminal draws in
+// two (East Asian scripts, emoji) or none (a combining mark, a joiner, a
+// character it does not know) would put its drawing out of step with the
+// screen, so it is refused with the bell.
 TEST(line_editor, only_characters_one_column_wide_are_taken)
 {
     const char* const refused[] = {
@@ -812,6 +643,31 @@ TEST(line_editor, only_characters_one_column_wide_are_taken)
         "\xcc\x81", // U+0301, a combining acute accent
         "\xe2\x80\x8d", // U+200D, a zero-width joiner
         "\xef\xb8\x8f", // U+FE0F, a variation selector
+        // In no column: marks, a format character, Hangul medial vowels and
+        // final consonants.
+        "\xd8\x9c", // U+061C, Arabic letter mark
+        "\xe0\xb8\xb1", // U+0E31, Thai mai han-akat
+        "\xe0\xa5\x81", // U+0941, Devanagari vowel sign u
+        "\xe0\xa7\x81", // U+09C1, Bengali vowel sign u
+        "\xd7\x81", // U+05C1, Hebrew point shin dot
+        "\xe1\x85\xa0", // U+1160, Hangul jungseong filler
+        "\xe1\x87\xbf", // U+11FF, the last jongseong
+        // In two: emoji in blocks of symbols, and the hexagrams.
+        "\xe2\x8c\x9a", // U+231A, watch
+        "\xe2\x8f\xb0", // U+23F0, alarm clock
+        "\xe2\x98\x94", // U+2614, umbrella with rain drops
+        "\xe2\x98\x95", // U+2615, hot beverage
+        "\xe2\x99\x88", // U+2648, Aries
+        "\xe2\x99\x93", // U+2653, Pisces
+        "\xe2\x9a\xa1", // U+26A1, high voltage
+        "\xe2\x9c\x85", // U+2705, check mark button
+        "\xe2\x9d\x8c", // U+274C, cross mark
+        "\xe2\xad\x90", // U+2B50, star
+        "\xe4\xb7\x80", // U+4DC0, hexagram for the creative heaven
+        "\xe4\xb7\xbf", // U+4DFF, the last hexagram
+        // Unknown to the terminal: drawn in no column.
+        "\xe0\xb3\xb3", // U+0CF3, new in Unicode 15.0
+        "\xcd\xb8", // U+0378, not assigned
     };
     for (const char* bytes : refused) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -826,6 +682,23 @@ TEST(line_editor, only_characters_one_column_wide_are_taken)
         { "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90",
             "\xc3\xa9\xcd\xb0\xe2\x82\xac\xe2\x80\x90|" }, // é, U+0370, €, U+2010
     });
+    expect_cases(
+        {
+            { "\xd8\x9b\xe0\xb8\xb0\xe1\x88\x80\xe2\x8c\x99\xe2\x98\x93\xe4\xb7\xbf\xe4\xb8\x80",
+                "\xd8\x9b\xe0\xb8\xb0\xe1\x88\x80\xe2\x8c\x99\xe2\x98\x93|" }, // U+061B, U+0E30, U+1200, U+2319, U+2613
+        },
+        standard, 2); // and U+4DFF and U+4E00 refused
+
+    // A mark the editor took would have been rubbed out with the character
+    // before it: the row would show 10 while the line held 120.
+    typing t;
+    t.type("12\xd8\x9c\x7f"
+           "0");
+    EXPECT_EQ(t.screen.row_with_cursor(), "10|");
+    EXPECT_EQ(t.screen.bells, 1);
+    EXPECT_EQ(t.type("\r"), edit_step::line_done);
+    EXPECT_EQ(t.line(), "10");
+    EXPECT_EQ(t.finished(), "10");
 }
 
 // Keys the editor does not use: each changes nothing and writes nothing.
@@ -848,6 +721,7 @@ TEST(line_editor, unused_keys_never_reach_the_line_or_the_screen)
         esc("[G"), // keypad 5, Linux console
         esc("[200~"), // bracketed paste start
         esc("[27;5;13~"), // Ctrl-Enter, modifyOtherKeys
+        esc("[1000007~"), // a parameter too large for any key
         esc("[?1A"), // private parameters
         esc("[1 A"), // an intermediate byte
         esc("OM"), // keypad Enter in application mode
@@ -1001,8 +875,8 @@ TEST(line_editor, a_line_holds_4095_bytes_and_rings_for_more)
 
 TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 {
-    auto memory = std::make_unique<edit_memory>();
-    edit_memory& h = *memory;
+    auto memory = std::make_unique<session>();
+    session& h = *memory;
     give(h, present_prompt, "1000\r");
     give(h, years_prompt, "10\r");
     give(h, present_prompt, "   \r"); // only spaces: not kept
@@ -1015,6 +889,7 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     EXPECT_EQ(recall(h, present_prompt, times(4, up) + "\r"), "1000");
     EXPECT_EQ(recall(h, years_prompt, up + "\r"), "20");
     EXPECT_EQ(recall(h, years_prompt, esc("OA") + esc("[1;5A") + "\r"), "10");
+    EXPECT_EQ(recall(h, years_prompt, esc("Oa") + esc("[a") + esc("Ob") + "\r"), "20"); // rxvt, Ctrl and Shift
     EXPECT_EQ(recall(h, present_prompt, up + up + down + "\r"), "2000");
     EXPECT_EQ(recall(h, present_prompt, "12" + up + up + down + down + "\r"), "12");
     EXPECT_EQ(recall(h, present_prompt, "12" + down + "\r"), "12");
@@ -1031,7 +906,7 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
     // On the screen: the recalled line with the cursor at its end, then with
     // Down what was being typed.
     options o;
-    o.memory = &h;
+    o.run = &h;
     typing t(o);
     t.type("777777" + up);
     EXPECT_EQ(t.screen.row_with_cursor(), "0005|");
@@ -1046,12 +921,12 @@ TEST(line_editor, up_and_down_go_through_the_lines_of_the_same_prompt)
 // lines stay in the history as they were.
 TEST(line_editor, edits_to_recalled_lines_last_until_enter)
 {
-    auto memory = std::make_unique<edit_memory>();
-    edit_memory& h = *memory;
+    auto memory = std::make_unique<session>();
+    session& h = *memory;
     give(h, present_prompt, "1000\r");
     give(h, present_prompt, "2000\r");
     options o;
-    o.memory = &h;
+    o.run = &h;
     typing t(o);
     const struct {
         std::string keys;
@@ -1068,6 +943,8 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
         { undo, "1000|" },
         { down, "20005|" },
         { undo, "2000|" },
+        { up, "1000|" }, // each edit taken back is gone for good
+        { down, "2000|" },
         { "9", "20009|" },
     };
     for (const auto& step : steps) {
@@ -1084,14 +961,23 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
     EXPECT_EQ(recall(h, present_prompt, up + up + "\r"), "2000");
     EXPECT_EQ(recall(h, present_prompt, up + up + up + "\r"), "1000");
 
+    // Characters typed on two lines are two edits, though the second began
+    // where the first ended.
+    typing two(o);
+    two.type("12345" + up + "5" + undo);
+    EXPECT_EQ(two.screen.row_with_cursor(), "20001|");
+    two.type(down + undo);
+    EXPECT_EQ(two.screen.row_with_cursor(), "|");
+    EXPECT_EQ(two.screen.bells, 0);
+
     // The edited lines are kept in as many bytes as the history holds; past
     // that, the bell refuses to leave a line until its edits are taken back.
-    auto big = std::make_unique<edit_memory>();
+    auto big = std::make_unique<session>();
     for (char c = 'a'; c <= 'e'; ++c) {
         give(*big, present_prompt, std::string(3000, c) + "\r");
     }
     options b;
-    b.memory = big.get();
+    b.run = big.get();
     typing u(b);
     u.check_each_key = false;
     for (int i = 0; i < 5; ++i) {
@@ -1106,9 +992,42 @@ TEST(line_editor, edits_to_recalled_lines_last_until_enter)
     EXPECT_EQ(u.screen.bells, 1);
 }
 
+// What the program keeps from one line to the next is the history and the
+// kill buffer only: no edit of the last line to undo, no edit of a recalled
+// line that was left without Enter.
+TEST(line_editor, a_new_line_keeps_only_the_history_and_the_kill_buffer)
+{
+    auto run = std::make_unique<session>();
+    give(*run, present_prompt, "1000\r");
+    EXPECT_EQ(give(*run, present_prompt, up + "5" + down + "12 34\x17\r"), "12 ");
+    options o;
+    o.run = run.get();
+    typing t(o);
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 1);
+    EXPECT_EQ(t.line(), "");
+    t.type(up);
+    EXPECT_EQ(t.screen.row_with_cursor(), "12 |");
+    t.type(up);
+    EXPECT_EQ(t.screen.row_with_cursor(), "1000|");
+    t.type(undo);
+    EXPECT_EQ(t.screen.bells, 2);
+    t.type(yank);
+    EXPECT_EQ(t.screen.row_with_cursor(), "100034|");
+}
+
 TEST(line_editor, the_history_keeps_the_newest_lines)
 {
-    auto history = std::make_unique<edit_memory>();
+    // A line equal to an older one is kept again, and the older one stays.
+    auto equal = std::make_unique<session>();
+    for (const char* line : { "1\r", "2\r", "1\r" }) {
+        give(*equal, present_prompt, line);
+    }
+    EXPECT_EQ(recall(*equal, present_prompt, up + "\r"), "1");
+    EXPECT_EQ(recall(*equal, present_prompt, up + up + "\r"), "2");
+    EXPECT_EQ(recall(*equal, present_prompt, up + up + up + "\r"), "1");
+
+    auto history = std::make_unique<session>();
     const std::size_t given = edit_history::most_lines + 5;
     for (std::size_t i = 1; i <= given; ++i) {
         give(*history, present_prompt, std::to_string(i) + "\r");
@@ -1117,15 +1036,21 @@ TEST(line_editor, the_history_keeps_the_newest_lines)
         std::to_string(given - edit_history::most_lines + 1));
 
     // Long lines: as many as the pool holds.
-    auto long_lines = std::make_unique<edit_memory>();
+    auto long_lines = std::make_unique<session>();
     for (char c = 'a'; c <= 't'; ++c) {
         give(*long_lines, present_prompt, std::string(1000, c) + "\r");
     }
     const auto fit = static_cast<char>(edit_history::pool_size / 1000);
     EXPECT_EQ(recall(*long_lines, present_prompt, times(25, esc("[A")) + "\r"), std::string(1000, 't' + 1 - fit));
     EXPECT_EQ(recall(*long_lines, present_prompt, esc("[A") + "\r"), std::string(1000, 't'));
+    // Down from the newest goes back to the line being typed: past the
+    // newest there is nothing, though the oldest were dropped.
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + down + "\r"), "7");
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + up + down + down + down + "\r"), "7");
     give(*long_lines, present_prompt, std::string(line_editor::capacity, 'z') + "\r");
     EXPECT_EQ(recall(*long_lines, present_prompt, esc("[A") + "\r"), std::string(line_editor::capacity, 'z'));
+    // Four dropped at once for it: still nothing past the newest.
+    EXPECT_EQ(recall(*long_lines, present_prompt, "7" + up + down + "\r"), "7");
 }
 
 TEST(line_editor, a_long_line_scrolls_within_one_row)
@@ -1156,14 +1081,19 @@ TEST(line_editor, a_long_line_scrolls_within_one_row)
     typing fits(10);
     fits.type("abcdefghi"); // nine characters: scrolled while the cursor is after them
     EXPECT_NE(fits.screen.text(fits.screen.y), "abcdefghi");
-    fits.type("\r");
-    EXPECT_EQ(fits.finished(), "abcdefghi");
-    EXPECT_EQ(fits.screen.wraps, 0);
-    // Two rows exactly: the line end goes on from the row after them.
-    typing two(10);
-    two.type("abcdefghijklmnopqrst\r");
-    EXPECT_EQ(two.finished(), "abcdefghijklmnopqrst");
-    EXPECT_EQ(two.screen.wraps, 1);
+    // Whole after Enter at every length about the window's width and twice
+    // it: a line as wide as the window, or two rows, ends its last row and
+    // the line end goes on from the row after it.
+    for (const std::size_t length : { 9U, 10U, 11U, 19U, 20U, 21U }) {
+        for (const char* const keys : { "\r", "\x01\r" }) { // the cursor at the end, at the start
+            SCOPED_TRACE(testing::Message() << length << " " << testing::PrintToString(keys));
+            typing whole(10);
+            const std::string line = times(3, "abcdefghijklmnopqrstuvwxyz").substr(0, length);
+            whole.type(line + keys);
+            EXPECT_EQ(whole.finished(), line);
+            EXPECT_EQ(whole.screen.wraps, static_cast<int>((length - 1) / 10));
+        }
+    }
 }
 
 // Ctrl-L, and a continue after a stop at the same width: the row cleared,
@@ -1180,6 +1110,11 @@ TEST(line_editor, redraw_in_place)
     EXPECT_EQ(t.output, "\r" + std::string(30, ' ') + "\r1000\b");
     EXPECT_EQ(t.type("\r"), edit_step::line_done);
     EXPECT_EQ(t.line(), "1000");
+
+    // On a row of one column, one space: a second would wrap to the next row.
+    typing one(1);
+    one.type("12\x02\x0c");
+    EXPECT_EQ(one.screen.row_with_cursor(), "|2");
 }
 
 // Seventy characters typed on 80 columns, the cursor put `column` characters
@@ -1234,6 +1169,62 @@ TEST(line_editor, a_new_width_leaves_one_clean_row)
     }
 }
 
+// The columns the editor counts are the terminal's: a mark it took as a
+// column would have made the rows it measures after a narrowing too many,
+// and the line drawn over the prompt.
+TEST(line_editor, narrowing_writes_over_no_row_above_the_line)
+{
+    const std::string marks = times(10, "\xd8\x9c"); // U+061C, drawn in no column
+    const struct {
+        std::string keys;
+        bool rewraps;
+    } cases[] = {
+        { "12345" + marks + times(4, "0123456789"), true },
+        { "12345" + marks, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rewraps ? "rewrapped" : "cut");
+        options o;
+        o.rewraps = c.rewraps;
+        typing t(o);
+        t.check_each_key = false;
+        t.type(c.keys);
+        t.resize(10);
+        t.check_above();
+        t.check_row();
+        EXPECT_EQ(t.type("\r"), edit_step::line_done);
+        EXPECT_EQ(t.finished(), t.line());
+    }
+}
+
+// A wider window shows the line as a new line of that width would show it,
+// at once: the window around the cursor is placed again, not kept from the
+// narrow one.
+TEST(line_editor, widening_shows_the_line_for_the_new_width)
+{
+    const std::string digits = times(10, "0123456789");
+    for (const bool rewraps : { true, false }) {
+        SCOPED_TRACE(rewraps ? "rewrapped" : "cut");
+        options o;
+        o.rewraps = rewraps;
+        typing t(o);
+        t.type(digits);
+        EXPECT_EQ(t.screen.row_with_cursor(), digits.substr(40) + "|");
+        t.resize(13);
+        t.check_row();
+        EXPECT_EQ(t.screen.row_with_cursor(), "456789|");
+        t.resize(80);
+        t.check_row();
+        EXPECT_EQ(t.screen.row_with_cursor(), digits.substr(61) + "|");
+        EXPECT_EQ(t.type("\r"), edit_step::line_done);
+        // The same line brought back at 80 columns.
+        o.run = t.run;
+        typing again(o);
+        again.type(up);
+        EXPECT_EQ(again.screen.row_with_cursor(), digits.substr(61) + "|");
+    }
+}
+
 // Where the cursor's new column could mean either (rewrapped to the left
 // edge, where a shell also leaves it after a stop, or to the last column,
 // where cutting the row puts it), the line is drawn on the cursor's row and
@@ -1264,6 +1255,9 @@ TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
         t.resize(30); // again before the answer: the last answer decides
         EXPECT_TRUE(console::edit_awaits_answer(*t.editor));
         t.type("ab\x7f");
+        // Reports that answer nothing: not taken for the answer.
+        t.type(esc("[123R") + esc("[0;5R") + esc("[5;0R") + esc("[1;2;3R") + esc("[;R") + esc("O1;2R")
+            + esc("[1234567;5R"));
         EXPECT_EQ(t.output, "\x1b[6n\x1b[6n"); // nothing drawn yet
         t.answer();
         EXPECT_FALSE(console::edit_awaits_answer(*t.editor));
@@ -1272,11 +1266,29 @@ TEST(line_editor, keys_typed_before_the_answer_are_drawn_with_it)
     }
 }
 
+// The row of a terminal that cuts its rows is cut at the narrowest width the
+// window had until the terminal answers: widened since, the cursor's column
+// there (29 of 30) still means a cut row, though rewrapping at the new width
+// (40) could have put it there too.
+TEST(line_editor, the_narrowest_width_counts_until_the_answer)
+{
+    options o;
+    o.rewraps = false;
+    typing t(o);
+    t.answer_at_once = false;
+    t.type(times(7, "0123456789") + "\x02");
+    t.resize(30);
+    t.resize(40);
+    t.answer();
+    t.check_row();
+    EXPECT_EQ(t.screen.row_with_cursor(), "0123456789012345678|9");
+}
+
 TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
 {
-    auto memory = std::make_unique<edit_memory>();
+    auto memory = std::make_unique<session>();
     options o;
-    o.memory = memory.get();
+    o.run = memory.get();
     o.rewraps = false;
     typing t(o);
     t.answer_at_once = false;
@@ -1298,11 +1310,11 @@ TEST(line_editor, without_an_answer_the_line_stays_on_the_cursor_s_row)
     // read outside it meets it.
     const std::string late = t.screen.answers;
     const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
-    EXPECT_TRUE(console::edit_drops_answer(*memory, bytes, late.size()));
-    EXPECT_FALSE(console::edit_drops_answer(*memory, bytes, late.size()));
+    EXPECT_TRUE(console::edit_drops_answer(memory->memory, bytes, late.size()));
+    EXPECT_FALSE(console::edit_drops_answer(memory->memory, bytes, late.size()));
     EXPECT_EQ(t.type("\r"), edit_step::line_done);
     EXPECT_EQ(t.finished(), t.line());
-    EXPECT_FALSE(memory->answers.missing); // it answers, late: asked again next time
+    EXPECT_FALSE(memory->memory.answers.missing); // it answers, late: asked again next time
 }
 
 TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)
@@ -1315,6 +1327,17 @@ TEST(line_editor, enter_or_a_wider_window_does_not_wait_for_the_answer)
     enter.resize(30);
     EXPECT_EQ(enter.type("\r"), edit_step::line_done);
     EXPECT_EQ(enter.finished(), times(7, "0123456789"));
+    // Its answer comes late, to a key read after the line: no key pressed.
+    const std::string late = enter.screen.answers;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(late.data());
+    EXPECT_TRUE(console::edit_drops_answer(enter.run->memory, bytes, late.size()));
+    // Once the line is done, nothing waits, and nothing is drawn.
+    EXPECT_FALSE(console::edit_awaits_answer(*enter.editor));
+    enter.output.clear();
+    console::edit_redraw(*enter.editor, 50, *enter.out);
+    console::edit_unanswered(*enter.editor, *enter.out);
+    enter.take_output();
+    EXPECT_EQ(enter.output, "");
 
     typing wider;
     wider.answer_at_once = false;

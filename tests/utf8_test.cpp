@@ -2,8 +2,10 @@
 // the Windows console: lengths by lead byte, well-formed and malformed
 // sequences, which characters show, and how many columns they take.
 #include "console/text/utf8.h"
+#include "support/model_screen.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -178,24 +180,84 @@ TEST(utf8, a_sequence_is_its_lead_and_continuations)
 TEST(utf8, one_column_or_not)
 {
     const struct {
-        std::string bytes;
+        char32_t c;
         bool one;
     } cases[] = {
-        { "a", true }, // ASCII
-        { "\xc3\xa9", true }, // é
-        { "\xcd\xb0", true }, // U+0370, just past the combining marks
-        { "\xcc\x81", false }, // U+0301, a combining acute accent
-        { "\xe2\x80\x90", true }, // U+2010
-        { "\xe2\x80\x8d", false }, // U+200D, a zero-width joiner
-        { "\xe4\xb8\xad", false }, // U+4E2D, a CJK ideograph
-        { "\xef\xbc\x95", false }, // U+FF15, a full-width 5
-        { "\xf0\x9f\x98\x80", false }, // U+1F600, an emoji
-        { "\xf0\x9d\x84\x9e", true }, // U+1D11E, a musical symbol
+        { U'a', true }, // ASCII
+        { U'\t', false }, // a control
+        { 0x7F, false }, // DEL
+        { 0x85, false }, // a C1 control, before the first character of the table
+        { 0xA0, true }, // no-break space, the first after the C1 controls
+        { 0xAD, false }, // soft hyphen, a format character
+        { 0xE9, true }, // é
+        { 0x0300, false }, // a combining grave accent, the first of its block
+        { 0x036F, false }, // the last
+        { 0x0370, true },
+        { 0x0378, false }, // not assigned
+        { 0x061C, false }, // Arabic letter mark, a format character
+        { 0x0CF3, false }, // Kannada, new in Unicode 15.0
+        { 0x0E31, false }, // a Thai vowel mark
+        { 0x1160, false }, // a Hangul medial vowel: joins the syllable before
+        { 0x11FF, false }, // a final consonant
+        { 0x1200, true }, // Ethiopic
+        { 0x2010, true },
+        { 0x200D, false }, // zero-width joiner
+        { 0x2028, false }, // line separator
+        { 0x231A, false }, // watch, an emoji drawn wide
+        { 0x3248, false }, // ambiguous in Unicode, wide in the C library
+        { 0x4DC0, false }, // a hexagram: narrow in Unicode, wide in the C library
+        { 0x4E2D, false }, // a CJK ideograph
+        { 0xFE0F, false }, // a variation selector
+        { 0xFF15, false }, // full-width 5
+        { 0xFF61, true }, // half-width ideographic full stop
+        { 0xFFFD, true }, // replacement character
+        { 0xFFFE, false }, // not a character
+        { 0x1D11E, true }, // a musical symbol
+        { 0x1F600, false }, // an emoji
+        { 0xE0001, false }, // a tag
+        { 0xF0000, true }, // private use
+        { 0x10FFFD, true },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
-        EXPECT_EQ(utf8::one_column(bytes_of(c.bytes), c.bytes.size()), c.one);
+        SCOPED_TRACE(testing::PrintToString(static_cast<std::uint32_t>(c.c)));
+        const std::string s = encode(c.c);
+        EXPECT_EQ(utf8::one_column(bytes_of(s), s.size()), c.one);
     }
+}
+
+// Every character the editor takes, the terminal draws in one column: the C
+// library's tables are those tmux draws by. With the C library the table was
+// made for (glibc 2.36, Unicode 14.0) the rule is the terminal's exactly, but
+// for the format characters that the C library gives a column and the editor
+// refuses (the soft hyphen and the prepended concatenation marks).
+TEST(utf8, one_column_agrees_with_the_terminal_at_every_code_point)
+{
+    const std::vector<char32_t> format_characters
+        = { 0xAD, 0x600, 0x601, 0x602, 0x603, 0x604, 0x605, 0x6DD, 0x70F, 0x890, 0x891, 0x8E2, 0x110BD, 0x110CD };
+    ASSERT_EQ(console::testing::terminal_width(U'a'), 1) << "no C.UTF-8 here";
+    std::size_t taken = 0;
+    std::vector<char32_t> refused; // and drawn in one column
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const std::string s = encode(c);
+        const bool printable = s.size() == 1 ? c >= 0x20 && c < 0x7F : utf8::shows(bytes_of(s), s.size());
+        const bool one = printable && utf8::one_column(bytes_of(s), s.size());
+        const int width = console::testing::terminal_width(c);
+        if (one) {
+            ASSERT_EQ(width, 1) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+            ++taken;
+        } else if (printable && width == 1) {
+            refused.push_back(c);
+        }
+    }
+#if defined(__GLIBC__) && __GLIBC__ == 2 && __GLIBC_MINOR__ == 36
+    EXPECT_EQ(refused, format_characters);
+    EXPECT_EQ(taken, 95U + 162448U);
+#else
+    std::printf("%zu characters taken, %zu refused that the C library draws in one column\n", taken, refused.size());
+#endif
 }
 
 TEST(utf8, an_incomplete_tail_is_held_back)

@@ -25,6 +25,17 @@ long take(char* buffer, std::size_t most)
     return static_cast<long>(n);
 }
 
+// A key's bytes: the terminal's replies first, then what the user types.
+long take_key(unsigned char* bytes, std::size_t most)
+{
+    if (most > 0 && !memory.replies.empty()) {
+        bytes[0] = static_cast<unsigned char>(memory.replies[0]);
+        memory.replies.erase(0, 1);
+        return 1;
+    }
+    return take(reinterpret_cast<char*>(bytes), std::min<std::size_t>(most, 1));
+}
+
 } // namespace
 
 } // namespace console::testing
@@ -51,6 +62,9 @@ long read_line(char* buffer, std::size_t size)
 long write_output(const char* data, std::size_t size)
 {
     memory.output->append(data, size);
+    if (memory.model.shows != nullptr) {
+        memory.model.shows({ data, size });
+    }
     return static_cast<long>(size);
 }
 
@@ -68,12 +82,13 @@ void end_key_read()
 
 long read_key_bytes(unsigned char* bytes, std::size_t most)
 {
-    return testing::take(reinterpret_cast<char*>(bytes), std::min<std::size_t>(most, 1));
+    return testing::take_key(bytes, most);
 }
 
 bool key_bytes_within(int /*milliseconds*/)
 {
-    return !memory.input.empty();
+    return !memory.replies.empty()
+        || (!memory.input.empty() && (memory.model.typing == nullptr || memory.model.typing()));
 }
 
 edit_characters user_characters()
@@ -108,6 +123,9 @@ std::size_t screen_columns()
 
 void begin_line_edit()
 {
+    if (memory.model.edits != nullptr) {
+        memory.model.edits();
+    }
 }
 
 void end_line_edit()
@@ -116,6 +134,9 @@ void end_line_edit()
 
 bool wait_for_key()
 {
+    if (memory.model.waits != nullptr && memory.model.waits()) {
+        return false; // the line is to be drawn again
+    }
     return true; // a key, or the end of the input
 }
 

@@ -28,9 +28,12 @@ int run_session(std::string_view input, std::string& output, void (*body)(), std
     return run({ input, chunk == 0 ? 1 : chunk, &output }, body);
 }
 
-int run_terminal_session(std::string_view keys, std::string& screen, void (*body)(), std::size_t columns)
+int run_terminal_session(
+    std::string_view keys, std::string& screen, void (*body)(), std::size_t columns, const terminal_model& model)
 {
-    return run({ keys, 1, &screen, true, columns }, body);
+    memory_streams streams{ keys, 1, &screen, true, columns };
+    streams.model = model;
+    return run(streams, body);
 }
 
 int run_line_mode_session(std::string_view keys, std::string& output, void (*body)(), std::size_t chunk)

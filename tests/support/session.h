@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "memory_platform.h"
+
 namespace console::testing {
 
 // Runs `body` (the main menu) with the console reading `input`, handed over
@@ -16,9 +18,11 @@ namespace console::testing {
 int run_session(std::string_view input, std::string& output, void (*body)(), std::size_t chunk = 65536);
 
 // The same with standard input and output one terminal `columns` wide: `keys`
-// are what the user types, every key at once, and `screen` gets all that the
-// program writes, the line editor's drawing included.
-int run_terminal_session(std::string_view keys, std::string& screen, void (*body)(), std::size_t columns = 80);
+// are what the user types, every key at once unless `model` says otherwise,
+// and `screen` gets all that the program writes, the line editor's drawing
+// included.
+int run_terminal_session(std::string_view keys, std::string& screen, void (*body)(), std::size_t columns = 80,
+    const terminal_model& model = {});
 
 // The same with standard input a terminal whose line mode hands over up to
 // `chunk` bytes a read, as one without ICANON does, and the output into a

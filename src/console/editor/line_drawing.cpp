@@ -27,7 +27,7 @@ std::size_t visible_width(std::size_t columns)
 // half screen before the next redraw.
 void place(view& v, const line& l)
 {
-    const std::size_t w = v.width;
+    const std::size_t w = visible_width(v.columns);
     if (characters(l, 0, l.size) < w) {
         v.scroll = 0;
         return;
@@ -44,9 +44,10 @@ void place(view& v, const line& l)
 void draw(view& v, const line& l, std::size_t covered, output_buffer& screen)
 {
     const std::size_t from = forward(l, 0, v.scroll);
+    const std::size_t width = visible_width(v.columns);
     std::size_t cells = 0;
     std::size_t at = from;
-    while (at < l.size && cells < v.width) {
+    while (at < l.size && cells < width) {
         const std::size_t end = next(l, at);
         put(screen, std::string_view(l.text + at, end - at));
         at = end;
@@ -80,8 +81,8 @@ void put_number(output_buffer& screen, std::size_t n)
 // Draws the line again at the screen's new width, `up` rows above the
 // cursor's (where a terminal that rewraps its rows has moved the row's
 // start), clearing all below: the row's old end, moved onto the rows under
-// it, with it.
-void settle(view& v, const line& l, std::size_t up, output_buffer& screen)
+// it, with it. Answers to the questions asked meanwhile are late ones now.
+void settle(view& v, answers& a, const line& l, std::size_t up, output_buffer& screen)
 {
     put_char(screen, '\r');
     if (up > 0) {
@@ -90,9 +91,12 @@ void settle(view& v, const line& l, std::size_t up, output_buffer& screen)
         put_char(screen, 'A');
     }
     put(screen, "\x1b[J");
+    a.late += v.asked;
     v.asked = 0;
     v.columns = v.latest;
-    v.width = visible_width(v.columns);
+    // The window placed afresh for the new width: one kept from a narrower
+    // window would show only a part of what fits.
+    v.scroll = 0;
     place(v, l);
     draw(v, l, 0, screen);
 }
@@ -128,7 +132,6 @@ void start(view& v, std::size_t columns)
 {
     v = view{};
     v.columns = screen_width(columns);
-    v.width = visible_width(v.columns);
     v.narrowest = v.columns;
 }
 
@@ -168,25 +171,26 @@ void redraw(view& v, const line& l, output_buffer& screen)
     place(v, l);
     // What the row holds is not known (the shell may have written on it, or
     // the terminal kept what fits of the old row): clear all of it, the last
-    // column too. A terminal keeps the cursor on that column until the next
-    // character comes, and the carriage return after it goes back to the
-    // left edge of the same row.
+    // column too, and no more (a row of one column takes one space). A
+    // terminal keeps the cursor on that column until the next character
+    // comes, and the carriage return after it goes back to the left edge of
+    // the same row.
     put_char(screen, '\r');
-    for (std::size_t i = 0; i <= v.width; ++i) {
+    for (std::size_t i = 0; i < v.columns; ++i) {
         put_char(screen, ' ');
     }
     put_char(screen, '\r');
     draw(v, l, 0, screen);
 }
 
-void finish(view& v, const line& l, output_buffer& screen)
+void finish(view& v, answers& a, const line& l, output_buffer& screen)
 {
     if (waiting(v)) {
-        settle(v, l, 0, screen);
+        settle(v, a, l, 0, screen);
     }
     // Written whole from the left edge, the line wraps at the screen's edge
     // as the terminal's own echo would wrap it, and stays so on the screen.
-    if (v.scroll != 0 || characters(l, 0, l.size) > v.width) {
+    if (v.scroll != 0 || characters(l, 0, l.size) > visible_width(v.columns)) {
         put_char(screen, '\r');
         put(screen, std::string_view(l.text, l.size));
     }
@@ -211,12 +215,11 @@ void resized(view& v, answers& a, const line& l, std::size_t columns, output_buf
     // terminal that rewraps has moved the cursor down and the row's start
     // stays above it, and only the cursor's new column tells the two apart.
     if (v.column < now || a.missing) {
-        settle(v, l, 0, screen);
+        settle(v, a, l, 0, screen);
         return;
     }
     put(screen, "\x1b[6n");
     ++v.asked;
-    ++a.due;
 }
 
 bool waiting(const view& v)
@@ -227,11 +230,12 @@ bool waiting(const view& v)
 bool answered(view& v, answers& a, const line& l, const unsigned char* key, std::size_t size, output_buffer& screen)
 {
     std::size_t column = 0;
-    if (a.due == 0 || !position_report(key, size, column)) {
+    if ((a.late == 0 && v.asked == 0) || !position_report(key, size, column)) {
         return false;
     }
-    if (a.due-- > v.asked) {
+    if (a.late > 0) {
         // The answer to a question given up on: the terminal does answer.
+        --a.late;
         a.missing = false;
         return true;
     }
@@ -240,25 +244,26 @@ bool answered(view& v, answers& a, const line& l, const unsigned char* key, std:
     }
     // Rewrapped at `now` columns, the row's start is `up` rows above the
     // cursor, in the column `rewrapped`; cut at the narrowest width, the
-    // cursor is on the same row, no further right than that width allows.
+    // cursor is on the same row, in that width's last column (it stood past
+    // it, or the editor would not have asked).
     // Only a column that rewrapping alone explains moves the drawing up. The
     // left edge is not one: a shell leaves the cursor there after a stop.
     const std::size_t now = v.latest;
     const std::size_t rewrapped = v.column % now;
     const std::size_t up = v.column / now;
-    const std::size_t cut = v.column < v.narrowest ? v.column : v.narrowest - 1;
+    const std::size_t cut = v.narrowest - 1;
     const bool moved = column == rewrapped && rewrapped != cut && rewrapped != 0;
-    settle(v, l, moved ? up : 0, screen);
+    settle(v, a, l, moved ? up : 0, screen);
     return true;
 }
 
 bool late_answer(answers& a, const unsigned char* key, std::size_t size)
 {
     std::size_t column = 0;
-    if (a.due == 0 || !position_report(key, size, column)) {
+    if (a.late == 0 || !position_report(key, size, column)) {
         return false;
     }
-    --a.due;
+    --a.late;
     a.missing = false;
     return true;
 }
@@ -266,7 +271,7 @@ bool late_answer(answers& a, const unsigned char* key, std::size_t size)
 void unanswered(view& v, answers& a, const line& l, output_buffer& screen)
 {
     a.missing = true;
-    settle(v, l, 0, screen);
+    settle(v, a, l, 0, screen);
 }
 
 } // namespace console::edit

@@ -27,19 +27,19 @@ namespace console::edit {
 // the cursor, the question to the terminal that the drawing waits for.
 struct view {
     std::size_t columns; // the screen's width when last drawn
-    std::size_t width; // characters the row may show: its columns but one
     std::size_t scroll; // characters hidden to the left of the screen
     std::size_t shown; // cells of the row the last drawing covered
     std::size_t column; // the cursor's column after the last drawing
-    std::size_t asked; // questions of this line not answered yet
+    std::size_t asked; // questions the drawing waits for the answers to
     std::size_t latest; // the screen's width now, while asking
     std::size_t narrowest; // the fewest columns since the last drawing
 };
 
-// What the terminal has been asked, for the run: answers still due (a late
-// one must not be taken for a key), and whether it failed to answer.
+// What the terminal has been asked, for the run: the answers still to come
+// to questions no drawing waits for any more (a late one must not be taken
+// for a key), and whether it failed to answer.
 struct answers {
-    std::size_t due;
+    std::size_t late;
     bool missing;
 };
 
@@ -60,24 +60,27 @@ void echo(view& v, const line& l, bool at_end, std::string_view typed, output_bu
 void redraw(view& v, const line& l, output_buffer& screen);
 
 // At Enter: the whole line from the left edge, unless the row shows it
-// already, then the line end.
-void finish(view& v, const line& l, output_buffer& screen);
+// already, then the line end; the answers still to come are late ones.
+void finish(view& v, answers& a, const line& l, output_buffer& screen);
 
 // The screen is now `columns` wide (0: 80), or the program went on after a
-// stop: the window drawn again for the new width, asking the terminal first
-// where the cursor went (answers.due grows) when it stood past the new
-// width, unless the terminal failed to answer before.
+// stop: the window placed afresh (the line from its start if the cursor is
+// within the row's width of it, else the cursor in the middle) and drawn
+// again for the new width, asking the terminal first where the cursor went
+// when it stood past the new width, unless the terminal failed to answer
+// before.
 void resized(view& v, answers& a, const line& l, std::size_t columns, output_buffer& screen);
 
 // Whether the drawing waits for an answer: edits meanwhile are drawn with it.
 bool waiting(const view& v);
 
-// Takes `key` if it is the terminal's answer to a question still due (ESC
-// [ row ; column R): true, and if it answers the last question, the line is
-// drawn as it says. False for any other key.
+// Takes `key` if it is the terminal's answer to a question still to be
+// answered (ESC [ row ; column R), late ones first: true, and if it answers
+// the last question the drawing waits for, the line is drawn as it says.
+// False for any other key.
 bool answered(view& v, answers& a, const line& l, const unsigned char* key, std::size_t size, output_buffer& screen);
 
-// Between lines: takes `key` if it is a late answer still due: true.
+// Between lines: takes `key` if it is a late answer still to come: true.
 bool late_answer(answers& a, const unsigned char* key, std::size_t size);
 
 // No answer came in time: the line is drawn on the cursor's row, and the

@@ -50,10 +50,13 @@ void insert(line_editor& e, const unsigned char* key, std::size_t size, output_b
 {
     edit::line& l = e.line;
     const bool at_end = l.cursor == l.size;
-    // What does not fit, or would not take one column: refused with the bell.
+    // A tab as a space: the number reader takes it alike, and the columns
+    // stay counted. What does not fit, or would not take one column: refused
+    // with the bell.
     const std::string_view character
         = size == 1 && key[0] == '\t' ? " " : std::string_view(reinterpret_cast<const char*>(key), size);
-    if (!utf8::one_column(key, size) || !edit::insert(l, e.undo, e.recall.shown, character)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(character.data());
+    if (!utf8::one_column(bytes, character.size()) || !edit::insert(l, e.undo, e.recall.shown, character)) {
         ring(screen);
         return;
     }
@@ -76,7 +79,7 @@ void recall(line_editor& e, edit::way w, output_buffer& screen)
 
 void finish(line_editor& e, output_buffer& screen)
 {
-    edit::finish(e.view, e.line, screen);
+    edit::finish(e.view, e.memory->answers, e.line, screen);
     edit::record(e.memory->history, e.prompt, edit_line(e));
     e.state = edit_step::line_done;
 }
@@ -106,16 +109,13 @@ void edit_start(line_editor& e, edit_memory& m, std::string_view prompt, const e
 
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen)
 {
-    if (e.state != edit_step::editing || size == 0
-        || edit::answered(e.view, e.memory->answers, e.line, key, size, screen)) {
+    if (e.state != edit_step::editing || edit::answered(e.view, e.memory->answers, e.line, key, size, screen)) {
         return e.state;
     }
     const bool pair = e.prefix;
     e.prefix = false;
     const action a = edit::key_action(e.keys, pair, key, size);
-    if (a == action::none) {
-        return e.state;
-    }
+    // Any key but a kill ends a run of kills, one that does nothing too.
     const bool append = e.killing;
     e.killing = false;
     edit::line& l = e.line;
@@ -165,7 +165,8 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
         }
         [[fallthrough]]; // on a line with text, it deletes as Delete does
     case action::erase_under:
-        if (l.cursor < l.size && edit::remove(l, e.undo, which, l.cursor, edit::next(l, l.cursor))) {
+        if (l.cursor < l.size) {
+            edit::remove(l, e.undo, which, l.cursor, edit::next(l, l.cursor));
             edit::refresh(e.view, l, screen);
         }
         break;
@@ -191,7 +192,7 @@ edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, o
         changed(e, edit::transpose(l, e.undo, which), screen);
         break;
     case action::undo:
-        changed(e, edit::undo(l, e.undo, which), screen);
+        changed(e, edit::undo(l, e.undo, which) || edit::back_to_shown(e.recall, l, e.memory->history), screen);
         break;
     case action::redraw:
         edit::redraw(e.view, l, screen);

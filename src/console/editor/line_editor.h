@@ -54,7 +54,8 @@ struct line_editor {
 // left edge. `e` and `m` stay the caller's and must outlive the line.
 void edit_start(line_editor& e, edit_memory& m, std::string_view prompt, const edit_keys& keys, std::size_t columns);
 
-// Takes one whole key, as key_length splits bytes into keys, and writes to
+// Takes one whole key (one byte at least), as key_length splits bytes into
+// keys, and writes to
 // `screen` what the terminal must show. line_done after Enter: the whole line
 // stays on the screen, wrapped over rows as the terminal wraps a long one,
 // and "\n" follows (which the terminal, as for all the program writes, shows

@@ -134,4 +134,14 @@ moved go(recall& r, line& l, const edit_history& h, std::string_view prompt, way
     return moved::yes;
 }
 
+bool back_to_shown(const recall& r, line& l, const edit_history& h)
+{
+    const std::string_view shown = r.shown == typing ? std::string_view() : entry_text(h, r.shown);
+    if (std::string_view(l.text, l.size) == shown) {
+        return false;
+    }
+    replace_all(l, shown);
+    return true;
+}
+
 } // namespace console::edit

@@ -72,6 +72,12 @@ enum class moved : std::uint8_t { yes, no_line, no_room };
 // nothing changes.
 moved go(recall& r, line& l, const edit_history& h, std::string_view prompt, way w);
 
+// Puts back the line shown as the user first came to it: the entry as it
+// was given, or, for the line being typed, the empty line; the cursor at its
+// end. False if the line is so already. Undo's last step, once the edits it
+// keeps are all taken back and older ones were forgotten.
+bool back_to_shown(const recall& r, line& l, const edit_history& h);
+
 } // namespace edit
 
 } // namespace console

@@ -170,10 +170,6 @@ bool insert(line& l, undo_log& u, std::uint16_t which, std::string_view characte
     if (character.size() > capacity - l.size) {
         return false;
     }
-    // A tab would break the count of columns; the number reader takes a space alike.
-    if (character == "\t") {
-        character = " ";
-    }
     const std::size_t at = l.cursor;
     undo_log::edit* last = u.count > 0 ? &u.edits[u.count - 1] : nullptr;
     if (last != nullptr && last->typed && last->which == which && last->at + last->inserted == at
@@ -188,18 +184,12 @@ bool insert(line& l, undo_log& u, std::uint16_t which, std::string_view characte
     return true;
 }
 
-bool remove(line& l, undo_log& u, std::uint16_t which, std::size_t from, std::size_t to)
+void remove(line& l, undo_log& u, std::uint16_t which, std::size_t from, std::size_t to)
 {
-    if (from == to) {
-        return false;
-    }
     change(l, u, which, from, to, {}, to);
     if (l.cursor >= to) {
         l.cursor -= to - from;
-    } else if (l.cursor > from) {
-        l.cursor = from;
     }
-    return true;
 }
 
 bool kill(line& l, undo_log& u, std::uint16_t which, kill_buffer& k, std::size_t from, std::size_t to, bool forward,
@@ -209,9 +199,9 @@ bool kill(line& l, undo_log& u, std::uint16_t which, kill_buffer& k, std::size_t
     if (n == 0) {
         return false;
     }
-    // A run of kills takes text from one line, which holds no more than the
-    // buffer; past that (never, but cheap to say), it starts again.
-    if (!append || n > capacity - k.size) {
+    // A run of kills only takes text away from one line, so that all it
+    // takes fits in the buffer as the line did.
+    if (!append) {
         k.size = 0;
     }
     if (forward) {
@@ -221,7 +211,8 @@ bool kill(line& l, undo_log& u, std::uint16_t which, kill_buffer& k, std::size_t
         std::memcpy(k.text, l.text + from, n);
     }
     k.size += n;
-    return remove(l, u, which, from, to);
+    remove(l, u, which, from, to);
+    return true;
 }
 
 bool yank(line& l, undo_log& u, std::uint16_t which, const kill_buffer& k)
@@ -270,7 +261,9 @@ bool undo(line& l, undo_log& u, std::uint16_t which)
 
 void replace_all(line& l, std::string_view text)
 {
-    std::memmove(l.text, text.data(), text.size());
+    if (!text.empty()) { // an empty text may have no bytes at all
+        std::memmove(l.text, text.data(), text.size());
+    }
     l.size = text.size();
     l.cursor = text.size();
 }

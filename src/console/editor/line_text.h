@@ -78,16 +78,16 @@ std::size_t word_start_before(const line& l, std::size_t at);
 // word-erase character sees words: spaces, then what is not a space.
 std::size_t blank_word_start_before(const line& l, std::size_t at);
 
-// The edits. Each changes the line of `which`, keeps in `u` what undo needs,
-// and returns false if it changed nothing.
+// The edits. Each changes the line of `which` and keeps in `u` what undo
+// needs; those that can fail return false if they changed nothing.
 
-// Inserts one character (a tab as a space) at the cursor and moves the
-// cursor after it; false if it does not fit.
+// Inserts one character at the cursor and moves the cursor after it; false
+// if it does not fit.
 bool insert(line& l, undo_log& u, std::uint16_t which, std::string_view character);
 
-// Removes [from, to) of the line; the cursor goes to `from` if it was in or
-// after it.
-bool remove(line& l, undo_log& u, std::uint16_t which, std::size_t from, std::size_t to);
+// Removes [from, to) of the line (from < to), which the cursor is not
+// inside: after it, the cursor moves back with the text.
+void remove(line& l, undo_log& u, std::uint16_t which, std::size_t from, std::size_t to);
 
 // Removes [from, to) into the kill buffer: in its place, or, when `append`
 // (this kill follows another), after what it holds if the text was after the

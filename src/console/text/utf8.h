@@ -1,5 +1,5 @@
 // What a UTF-8 character is: its length, whether its bytes are well formed,
-// whether it shows as text, and how many columns it takes. The one rule for
+// whether it shows as text, and whether it takes one column. The one rule for
 // every part of the console that looks at text: the keys, the line editor and
 // the Windows console's writes.
 #pragma once
@@ -46,9 +46,14 @@ bool shows(const unsigned char* p, std::size_t size);
 // The code point of a well-formed character.
 char32_t code_point(const unsigned char* p, std::size_t size);
 
-// Whether a well-formed character takes one column of the screen: not the
-// wide characters of East Asian scripts and of most emoji, which take two,
-// nor the combining marks, joiners and selectors, which take none.
+// Whether a well-formed character is one that a terminal draws in exactly
+// one column: a printable ASCII character, or from U+00A0 on one of the
+// characters that tools/unicode_widths.py finds so in Unicode's data (widths
+// of Unicode 15.0, characters of Unicode 14.0). Not the wide characters of
+// East Asian scripts and of most emoji, which take two columns, nor the
+// combining marks, joiners, format characters and Hangul jamo that join the
+// character before, nor characters the terminal may not know. Reads no
+// locale: the same rule everywhere.
 bool one_column(const unsigned char* p, std::size_t size);
 
 // How many bytes at the end of `data` begin a character that is not complete
