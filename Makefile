@@ -242,9 +242,11 @@ web:
 # Debian's websocket client (another python3 first on the PATH may not).
 WEB_PYTHON ?= /usr/bin/python3
 test-web: web
+	@tools/setup browser
 	$(WEB_PYTHON) tests/web_page.py build/web/compound.html
 
 # The page's figures: its size, the load to the menu, and a calculation from
 # Enter to its report, in headless Chromium.
 bench-web: web
+	@tools/setup browser
 	$(WEB_PYTHON) bench/web_bench.py build/web/compound.html
