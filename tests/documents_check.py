@@ -30,6 +30,22 @@ EXAMPLES = [
      manual, ["printf 'f1000\\n5\\n10\\nxa1000 6 10\\nxc'", "1628.89", "1790.85"]),
     ("manual page: years to double", b"n1000\n7\n2000\n", [b"Your number of years is 10.24\n"], 0,
      manual, ["printf 'n1000\\n7\\n2000\\n'"]),
+    # How to type a number, and what the slips the README names give.
+    ("README: the numbers it shows as typed", b"f5.25\n-2\n1e6\n",
+     [b"Your present value is 5.25\n", b"The amount of interest is -2.00\n", b"The amount of years is 1000000.00\n"], 0,
+     readme, ["(`1000`, `5.25`, `-2`, `1e6`)"]),
+    ("README: a comma in a number", b"f1,000\n5\n",
+     [b"Your present value is 1.00\n", b"The amount of interest is 0.00\n", b"The amount of years is 0.00\n"], 0,
+     readme, ["`1,000` is read as 1", "it reads as 0, and so does the one after it"]),
+    ("README: a percent sign after a rate", b"f1000\n5%\n10\n",
+     [b"The amount of interest is 5.00\n", b"The amount of years is 0.00\n"], 0,
+     readme, ["`5%` is read as 5; the `%` is then where the next answer should be, and it reads as 0"]),
+    ("README: a letter or a dollar sign where a number should be", b"f$1000\nx\n",
+     [b"Your present value is 0.00\n", b"The amount of interest is 0.00\n", b"The amount of years is 0.00\n"], 0,
+     readme, ["A letter or a `$` where a number should be reads as 0, and so do the answers after it"]),
+    ("README: a letter in place of the rate", b"f1000\nabc\n",
+     [b"Your present value is 1000.00\n", b"The amount of interest is 0.00\n", b"The amount of years is 0.00\n"], 0,
+     readme, []),
 ]
 
 
@@ -57,7 +73,8 @@ failures = 0
 for name, stdin, texts, status, document, words in EXAMPLES:
     output, got = run(stdin)
     missing = [t for t in texts if t not in output]
-    unsaid = [w for w in words if w not in document]
+    # The words as the document says them, over however many lines.
+    unsaid = [w for w in words if w not in " ".join(document.split())]
     if missing or got != status or unsaid:
         failures += 1
         print(f"FAIL: {name}: missing {missing}, status {got} (not {status}), document lacks {unsaid}")

@@ -5,7 +5,8 @@ and time, in sorted order, and SHA256SUMS matching, inside and beside it; a
 program that needs no library at all, hardened as far as a static link
 allows; that, alone in an empty folder and run there under chroot, gives the
 pipe sessions byte for byte and the random sessions of the dynamic program;
-and that starts in at most 0.3 times the instructions of bench/baseline.c.
+and that starts in at most 0.3 times the instructions of bench/baseline.c;
+and the README's commands unpack it and start it.
 
 usage: linux_static_check.py TARBALL SOURCE_DIR DYNAMIC_PROGRAM BASELINE [DEBUG_PROGRAM]
 
@@ -130,6 +131,25 @@ def check_start(program):
     return []
 
 
+def check_readme_commands():
+    """The README's row, `tar xzf build/dist/<pattern>.tar.gz`, then `cd
+    <folder pattern>` and `./compound`, run as a shell runs them, in a folder
+    that holds the tarball at build/dist."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    found = re.search(r"`tar xzf (build/dist/[^`]+)`, then `cd ([^`]+)` and `\./compound`", readme)
+    if not found:
+        return ["the README's row for the static program gives no `tar xzf ...`, `cd ...` and `./compound`"]
+    with tempfile.TemporaryDirectory() as scratch:
+        os.makedirs(os.path.join(scratch, "build", "dist"))
+        shutil.copy(TARBALL, os.path.join(scratch, "build", "dist"))
+        script = f"tar xzf {found[1]} && cd {found[2]} && printf 'f1000\\n5\\n10\\nxc' | ./compound"
+        ran = subprocess.run(["sh", "-c", script], cwd=scratch, capture_output=True, check=False)
+    if ran.returncode != 1 or b"Your future value is 1628.89\n" not in ran.stdout:
+        return [f"the README's commands {script!r} gave status {ran.returncode}: {ran.stderr.decode()}"]
+    return []
+
+
 def main():
     with open(TARBALL, "rb") as packed:
         files, failures = unpack(packed.read())
@@ -140,6 +160,7 @@ def main():
                 written.write(files["compound"])
             os.chmod(program, 0o755)
             failures += check_linking(program) + check_alone(program) + check_start(program)
+    failures += check_readme_commands()
     for failure in failures:
         print(f"FAIL: {failure}")
     return 1 if failures else 0

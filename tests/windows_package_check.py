@@ -4,9 +4,11 @@ should hold, each entry with its fixed mode, no owner and the release's time
 in UTC, in sorted order; every text file with CRLF line ends alone;
 README.txt saying first how to start compound.exe and naming no Unix-only
 command; SHA256SUMS matching; and compound.exe's header dated the release,
-its checksum right, its VERSIONINFO and manifest as Windows reads them.
+its checksum right, its VERSIONINFO and manifest as Windows reads them; and
+the README's row for Windows naming this zip, its compound.exe and README.txt.
 
 usage: windows_package_check.py ZIP SOURCE_DIR"""
+import fnmatch
 import hashlib
 import io
 import os
@@ -212,6 +214,21 @@ def check_program(exe, epoch):
     return failures
 
 
+def check_readme_row(files):
+    """The README's `unzip build/windows/<pattern>` ... `compound.exe` ...
+    `README.txt`: the pattern matches this zip, which holds both."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    found = re.search(r"unzip `build/windows/([^`]+)` and run `([^`]+)` in its folder; its `([^`]+)`", readme)
+    if not found:
+        return ["the README's row for Windows gives no `unzip ...`, program and README"]
+    failures = []
+    if not fnmatch.fnmatch(os.path.basename(ZIP), found[1]):
+        failures.append(f"the README's {found[1]} does not match the zip {os.path.basename(ZIP)}")
+    failures += [f"the README names {name}, which the zip lacks" for name in (found[2], found[3]) if name not in files]
+    return failures
+
+
 def main():
     epoch = archives.release_epoch(SOURCE)
     with open(ZIP, "rb") as packed:
@@ -220,7 +237,7 @@ def main():
         failures = check_entries(archive, epoch)
         files = {info.filename.split("/", 1)[1]: archive.read(info)
                  for info in archive.infolist() if not info.is_dir()}
-    failures += check_texts(files)
+    failures += check_texts(files) + check_readme_row(files)
     if "compound.exe" in files:
         failures += check_program(files["compound.exe"], epoch)
     failures += archives.check_sums_beside(ZIP, data)
