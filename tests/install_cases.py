@@ -40,6 +40,12 @@ def read(path):
 
 
 CONTENT = {"program": read(PROGRAM), "manual": read(MANUAL), "readme": read(README)}
+# The script as every user can read it: the rows run as another user would
+# find no way into a checkout under a home folder of mode 0700 (root's, in CI).
+SCRIPT_COPY = tempfile.TemporaryDirectory()
+os.chmod(SCRIPT_COPY.name, 0o755)
+SCRIPT = shutil.copy(SCRIPT, os.path.join(SCRIPT_COPY.name, "install.sh"))
+os.chmod(SCRIPT, 0o644)
 # Where each file goes below PREFIX, with its mode.
 INSTALLED = ((b"bin/compound", 0o755, "program"), (b"share/man/man1/compound.1", 0o644, "manual"),
              (b"share/doc/compound/README.md", 0o644, "readme"))
