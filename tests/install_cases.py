@@ -383,6 +383,10 @@ refusal("a folder in the way", folder_in_the_way,
         b"bin/compound' is a folder, where make install puts a file; nothing was written: move it away")
 refusal("a file where a folder goes", file_for_folder, b"share' is a file, not a folder")
 refusal("a dangling link where a folder goes", dangling_link_for_folder, b"bin' is a symbolic link, not a folder")
+refusal("a folder at the name of the copy written first", lambda tree: os.makedirs(
+    tree.stage + PREFIX + b"/bin/.compound.make-install"), b"bin/.compound.make-install' is a folder, where make install keeps")
+refusal("a folder at the name of what is moved aside", lambda tree: os.makedirs(
+    tree.stage + PREFIX + b"/bin/.compound.make-install-old"), b"bin/.compound.make-install-old' is a folder, where")
 refusal("a build not made", no_build, b"compound.1' is not there: run make first")
 refusal("no build at all", no_build_at_all, b"there is no build here")
 refusal("uninstall with nothing installed", lambda tree: None,
@@ -442,6 +446,22 @@ for what, make in (("a file", lambda path: write(path, b"another package's\n", 0
         check(f"OVERWRITE=1 over {what}: uninstall removes it", result.returncode == 0 and now == expected
               and not tree.records() and result.stdout.count(b"Removed: ") == 3,
               ran(result) + difference(now, expected))
+
+
+@case("links at the names of the copies written first and moved aside")
+def links_at_scratch_names(tree):
+    elsewhere = tree.root + b"/elsewhere"
+    os.makedirs(elsewhere)
+    os.makedirs(tree.stage + PREFIX + b"/bin")
+    write(tree.stage + PREFIX + b"/bin/compound", b"another package's\n")
+    for name in (b".compound.make-install", b".compound.make-install-old"):
+        os.symlink(elsewhere, tree.stage + PREFIX + b"/bin/" + name)
+    result = tree.run("install", overwrite=b"1")
+    program = tree.stage + PREFIX + b"/bin/compound"
+    check("links at the scratch names: the program in its place, nothing written through them",
+          result.returncode == 0 and stat.S_ISREG(os.lstat(program).st_mode) and read(program) == CONTENT["program"]
+          and not os.listdir(elsewhere) and not os.path.lexists(tree.stage + PREFIX + b"/bin/.compound.make-install"),
+          ran(result))
 
 
 @case("installing again: up to date, a new build, a file changed since")
@@ -704,6 +724,9 @@ def failing(command, calls):
 
 part_way("a file size limit", lambda tree: None, b"README.md': File too large", size_limit=SIZE_LIMIT)
 part_way("a file size limit, over an earlier install", lambda tree: None, b"README.md': File too large", earlier=True,
+         size_limit=SIZE_LIMIT)
+part_way("a file size limit, with a backslash in DESTDIR, shown doubled",
+         lambda tree: {"destdir": tree.stage + b"/back\\slash"}, b"back\\\\slash/usr/local/share/doc/compound/README.md'",
          size_limit=SIZE_LIMIT)
 part_way("a name too long", lambda tree: {"destdir": tree.stage + b"/" + b"n" * 300}, b"File name too long")
 part_way("a path past PATH_MAX", lambda tree: {"destdir": tree.stage + b"/" + b"/".join([b"d" * 200] * 22)},

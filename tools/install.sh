@@ -9,6 +9,7 @@
 # its install() rules are made of: a line "MODE PATH FROM" a file, PATH below
 # PREFIX. What make install wrote is recorded in BUILD/installed/, a record
 # for each DESTDIR and PREFIX, named by the SHA-256 of where they lead: a line
+# "target PATH" saying where that is, for whoever reads the record; a line
 # "file SHA256 PATH" a file, "made FOLDER" a folder it made. DESTDIR, PREFIX
 # and OVERWRITE come as COMPOUND_DESTDIR, COMPOUND_PREFIX, COMPOUND_OVERWRITE,
 # byte for byte as given; nothing here reads them as code. A path holds any
@@ -170,7 +171,7 @@ uninstall_all() {
       say "Removed" "$path"
       continue
     else
-      echo "make uninstall: $why" >&2
+      printf '%s\n' "make uninstall: $why" >&2
       status=1
     fi
     for line in $old; do
@@ -189,7 +190,7 @@ uninstall_all() {
   done
   left=$left$kept
   [ -z "$left" ] || left="target $target$nl$left"
-  run "write the record" "$record" write_record "$left" || { echo "make uninstall: $why" >&2; exit 1; }
+  run "write the record" "$record" write_record "$left" || { printf '%s\n' "make uninstall: $why" >&2; exit 1; }
   exit $status
 }
 
@@ -213,9 +214,9 @@ fail() {
   [ -z "$recorded" ] || run "put back the record" "$record" write_record "$old" || left=$left$nl"  $why"
   rm -f "$record.new" 2>/dev/null
   if [ -z "$left" ]; then
-    echo "make install: $failed; it took away all it wrote, and all is as it was" >&2
+    printf '%s\n' "make install: $failed; it took away all it wrote, and all is as it was" >&2
   else
-    echo "make install: $failed; it took away what it could, but:$left" >&2
+    printf '%s\n' "make install: $failed; it took away what it could, but:$left" >&2
   fi
   exit 1
 }
@@ -231,6 +232,10 @@ install_all() {
     [ -f "$from" ] || refuse "'$(shown "$from")' is not there: run make first, then make install"
     new=$(digest "$from") sum=$(digest "$path")
     files=$files$file$nl news="${news}file $new $file$nl"
+    for spare in "$(scratch "$path")" "$(aside "$path")"; do
+      [ ! -d "$spare" ] || [ -L "$spare" ] || refuse "'$(shown "$spare")' is a folder, where make install keeps\
+ a copy while it works; nothing was written: move it away, then run make install again"
+    done
     if ! there "$path"; then
       outcome=Installed
     elif [ -d "$path" ] && [ ! -L "$path" ]; then
@@ -288,11 +293,14 @@ Nothing was written. make install OVERWRITE=1 replaces them (and make uninstall 
   for line in $writes; do
     mode=${line%% *} line=${line#* }
     path=$target/${line%% *} staged=$staged$target/${line%% *}$nl
+    # What a killed run left at the scratch name, a file or a link, goes.
+    rm -f "$(scratch "$path")" 2>/dev/null
     run write "$path" install -m "$mode" "${line#* }" "$(scratch "$path")" || fail
   done
   for line in $writes; do
     line=${line#* } path=$target/${line%% *}
     if there "$path"; then
+      rm -f "$(aside "$path")" 2>/dev/null
       run replace "$path" mv -f "$path" "$(aside "$path")" || fail
       asides=$asides$path$nl
     fi

@@ -55,16 +55,15 @@ struct line_editor {
 void edit_start(line_editor& e, edit_memory& m, std::string_view prompt, const edit_keys& keys, std::size_t columns);
 
 // Takes one whole key (one byte at least), as key_length splits bytes into
-// keys, and writes to
-// `screen` what the terminal must show. line_done after Enter: the whole line
-// stays on the screen, wrapped over rows as the terminal wraps a long one,
-// and "\n" follows (which the terminal, as for all the program writes, shows
-// as the start of a new row); end_of_input after the end-of-file character on
-// an empty line, with nothing drawn. A key the editor does not use, an
-// escape sequence above all, changes nothing and draws nothing; a key that
-// cannot do what it says (a character that does not fit, nothing to undo)
-// rings the bell ("\a"). Once the line is done, keys are ignored and the
-// same step is returned until edit_start.
+// keys, and writes to `screen` what the terminal must show. line_done after
+// Enter: the whole line stays on the screen, wrapped over rows as the terminal
+// wraps a long one, and "\n" follows (which the terminal, as for all the
+// program writes, shows as the start of a new row); end_of_input after the
+// end-of-file character on an empty line, with nothing drawn. A key the editor
+// does not use, an escape sequence above all, changes nothing and draws
+// nothing; a key that cannot do what it says (a character that does not fit,
+// nothing to undo) rings the bell ("\a"). Once the line is done, keys are
+// ignored and the same step is returned until edit_start.
 edit_step edit_key(line_editor& e, const unsigned char* key, std::size_t size, output_buffer& screen);
 
 // Draws the line anew on the current screen row, now `columns` wide (0: 80),

@@ -1,8 +1,8 @@
 // What the program's own line editor needs of the system beyond platform.h:
 // the terminal kept in key mode, the screen's width, and a wait for a key
 // that a stop or a new window size cuts short, so that the line is drawn
-// again. Implemented where the program edits lines itself (posix.cpp, and
-// the sessions in memory); CMake builds the console's line editor only over
+// again. Implemented where the program edits lines itself (posix.cpp,
+// web.cpp, and the sessions in memory); CMake builds the console's line editor only over
 // a platform that has this part.
 #pragma once
 

@@ -1,9 +1,9 @@
 // What the console needs of the system it runs on: standard input and output,
 // the terminal or console window behind them, and the end of the process;
 // nothing of keys, lines or what the program writes. One source file per
-// system implements it (posix.cpp, windows.cpp); the tests and the fuzzers
-// have one of their own that runs whole sessions in memory. What only the
-// program's own line editor needs is a part of its own, line_editing.h,
+// system implements it (posix.cpp, windows.cpp, web.cpp); the tests and the
+// fuzzers have one of their own that runs whole sessions in memory. What only
+// the program's own line editor needs is a part of its own, line_editing.h,
 // which a system whose console edits lines itself does without.
 #pragma once
 

@@ -24,10 +24,10 @@ std::size_t sequence_length(const unsigned char* p, std::size_t n, bool& whole)
 
 bool well_formed(const unsigned char* p, std::size_t size)
 {
-    const unsigned char lead = p[0];
-    if (size == 0 || length(lead) != size) {
+    if (size == 0 || length(p[0]) != size) {
         return false;
     }
+    const unsigned char lead = p[0];
     for (std::size_t i = 1; i < size; ++i) {
         if (!continuation(p[i])) {
             return false;
