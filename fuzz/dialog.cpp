@@ -604,7 +604,7 @@ int session(std::string_view data, std::size_t columns, std::string& output)
     now = &r;
     program_output = &output;
     in_step_memory = console::edit_memory{};
-    console::restart(in_step_screen);
+    in_step_screen = console::output_buffer{};
     in_step_screen.write = into_in_step_drawn;
     const int status
         = console::testing::run_terminal_session(r.keys, output, run_menu, columns, { shows, typing, edits, waits });

@@ -45,9 +45,4 @@ void spill(output_buffer& out)
     out.len = over;
 }
 
-void restart(output_buffer& out)
-{
-    out = output_buffer{};
-}
-
 } // namespace console

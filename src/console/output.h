@@ -92,7 +92,4 @@ inline void end_place(output_buffer& out, const char* end)
     }
 }
 
-// Forgets all the buffer holds and where it writes to, as a new one.
-void restart(output_buffer& out);
-
 } // namespace console

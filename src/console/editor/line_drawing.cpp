@@ -229,15 +229,13 @@ bool waiting(const view& v)
 
 bool answered(view& v, answers& a, const line& l, const unsigned char* key, std::size_t size, output_buffer& screen)
 {
-    std::size_t column = 0;
-    if ((a.late == 0 && v.asked == 0) || !position_report(key, size, column)) {
-        return false;
-    }
-    if (a.late > 0) {
-        // The answer to a question given up on: the terminal does answer.
-        --a.late;
-        a.missing = false;
+    // The answers to questions given up on come first.
+    if (late_answer(a, key, size)) {
         return true;
+    }
+    std::size_t column = 0;
+    if (v.asked == 0 || !position_report(key, size, column)) {
+        return false;
     }
     if (--v.asked > 0) {
         return true; // the window changed again since: the last answer decides
@@ -263,6 +261,7 @@ bool late_answer(answers& a, const unsigned char* key, std::size_t size)
     if (a.late == 0 || !position_report(key, size, column)) {
         return false;
     }
+    // The terminal does answer, if late.
     --a.late;
     a.missing = false;
     return true;

@@ -184,22 +184,5 @@ void end(int status)
 // a character or refuses it. 1 or 0.
 extern "C" EMSCRIPTEN_KEEPALIVE int compound_one_column(std::uint32_t code_point)
 {
-    unsigned char bytes[4];
-    std::size_t size = 0;
-    if (code_point < 0x80) {
-        bytes[size++] = static_cast<unsigned char>(code_point);
-    } else if (code_point < 0x800) {
-        bytes[size++] = static_cast<unsigned char>(0xC0 | (code_point >> 6));
-        bytes[size++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        bytes[size++] = static_cast<unsigned char>(0xE0 | (code_point >> 12));
-        bytes[size++] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
-        bytes[size++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-    } else {
-        bytes[size++] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
-        bytes[size++] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
-        bytes[size++] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
-        bytes[size++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-    }
-    return console::utf8::well_formed(bytes, size) && console::utf8::one_column(bytes, size) ? 1 : 0;
+    return console::utf8::one_column(static_cast<char32_t>(code_point)) ? 1 : 0;
 }

@@ -74,8 +74,13 @@ char32_t code_point(const unsigned char* p, std::size_t size)
 
 bool one_column(const unsigned char* p, std::size_t size)
 {
-    if (size == 1) {
-        return p[0] >= 0x20 && p[0] < 0x7F;
+    return one_column(code_point(p, size));
+}
+
+bool one_column(char32_t c)
+{
+    if (c < 0x80) {
+        return c >= 0x20 && c < 0x7F;
     }
     struct run {
         char32_t first;
@@ -85,7 +90,6 @@ bool one_column(const unsigned char* p, std::size_t size)
 #include "console/text/widths.inc"
     };
     // The last run that starts at or before the character.
-    const char32_t c = code_point(p, size);
     const run* after
         = std::upper_bound(std::begin(one), std::end(one), c, [](char32_t k, const run& r) { return k < r.first; });
     return after != std::begin(one) && c <= after[-1].last;

@@ -56,6 +56,9 @@ char32_t code_point(const unsigned char* p, std::size_t size);
 // locale: the same rule everywhere.
 bool one_column(const unsigned char* p, std::size_t size);
 
+// The same for a code point: false for the surrogates and past U+10FFFF too.
+bool one_column(char32_t c);
+
 // How many bytes at the end of `data` begin a character that is not complete
 // yet, to be held back until its rest comes: 0 to 3.
 std::size_t incomplete_tail(const char* data, std::size_t size);
